@@ -1,0 +1,28 @@
+// glyphgraft FONTX2FILE: copies every glyph of a FONTX2 font into the BTRON
+// system font of its kind in the current directory and rewrites that font.
+#include <cstdint>
+#include <cstdio>
+
+#include "btron_patch.h"
+#include "file_image.h"
+#include "fontx2_font.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: glyphgraft [fontname]\n");
+        return 255;
+    }
+    int status = 255;
+    std::int32_t size = 0;
+    file_image fontx2 = load_file(argv[1], 0, &size);
+    if (!fontx2.empty() && is_fontx2(fontx2)) {
+        if (is_fontx2_hankaku(fontx2))
+            status = patch_btron_hankaku_font(fontx2);
+        else if (is_fontx2_zenkaku(fontx2))
+            status = patch_btron_zenkaku_font(fontx2);
+    }
+    if (status == 255)
+        std::printf("failed.\n");
+    return status;
+}

@@ -1,0 +1,29 @@
+// glyphharvest z|h: writes FONTX2 fonts from the BTRON system fonts in the
+// current directory: z the full-width "jpnzn16x.qlt", h the half-width
+// "jpnhn16x.qlt" and "jpnhn19x.qlt".
+#include <cstdio>
+
+#include "fontx2_make.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: glyphharvest [z|h]\n");
+        return 255;
+    }
+    int status = 255;
+    switch (argv[1][0]) {
+    case 'h':
+        status = make_fontx2_hankaku_font();
+        break;
+    case 'z':
+        status = make_fontx2_zenkaku_font();
+        break;
+    default:
+        std::printf("option error\n");
+        return 255;
+    }
+    if (status == 255)
+        std::printf("failed.\n");
+    return status;
+}

@@ -1,0 +1,43 @@
+// cellscope FILE [-d]: prints a FONTX2 font's header and CodeTable, and with
+// -d every glyph. Ends with status 255 on every run, a complete one included.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "file_image.h"
+#include "fontx2_font.h"
+
+int main(int argc, char** argv)
+{
+    constexpr int status = 255;
+    if (argc != 2 && argc != 3) {
+        std::printf("usage:\tcellscope [filename] [-d]\n");
+        return status;
+    }
+    std::int32_t size = 0;
+    const file_image image = load_file(argv[1], 0, &size);
+    if (image.empty()) {
+        std::printf("fontdata load failure\n");
+        return status;
+    }
+    if (!is_fontx2(image)) {
+        std::printf("not fontx2 data\n");
+        return status;
+    }
+    // A dump runs to megabytes; let it leave in large blocks.
+    static char out[1 << 16];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+
+    disp_fontx2_font_info(image);
+    if (argc == 3 && std::strcmp(argv[2], "-d") == 0) {
+        if (is_fontx2_zenkaku(image)) {
+            for (int row = 0; row < 94; ++row)
+                for (int cell = 0; cell < 94; ++cell)
+                    disp_fontx2_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
+        } else {
+            for (int code = 0; code < 256; ++code)
+                disp_fontx2_font_char(image, code);
+        }
+    }
+    return status;
+}

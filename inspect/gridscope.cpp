@@ -1,0 +1,34 @@
+// gridscope FILE [-d]: prints a BTRON font's font header and image header, and
+// with -d every glyph of the 94 x 94 JIS plane that it holds. Ends with status
+// 255 on every run; its usage line is cellscope's, word for word.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "btron_font.h"
+#include "file_image.h"
+
+int main(int argc, char** argv)
+{
+    constexpr int status = 255;
+    if (argc != 2 && argc != 3) {
+        std::printf("usage:\tcellscope [filename] [-d]\n");
+        return status;
+    }
+    std::int32_t size = 0;
+    const file_image image = load_file(argv[1], 0, &size);
+    if (image.empty()) {
+        std::printf("fontdata load failure\n");
+        return status;
+    }
+    static char out[1 << 16];
+    std::setvbuf(stdout, out, _IOFBF, sizeof out);
+
+    disp_btron_font_info(image);
+    if (argc == 3 && std::strcmp(argv[2], "-d") == 0) {
+        for (int row = 0; row < 94; ++row)
+            for (int cell = 0; cell < 94; ++cell)
+                disp_btron_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
+    }
+    return status;
+}

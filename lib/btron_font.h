@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "char_transfer.h"
+
+// A BTRON font file image: a 128-byte font header, an 8-byte image header at
+// offset_of_char_image_data, and a grid bitmap whose H x W cells are numbered
+// by JIS code from char_code_top. Every operation receives the whole image and
+// touches no byte outside it or outside the caller's buffer.
+
+inline constexpr int btron_header_size = 128;
+
+// The system fonts, under their Shift_JIS names in the current directory.
+inline constexpr char zenkaku_system_font_name[] = "\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000";  // 基本明朝.000
+inline constexpr char hankaku_system_font_name[] = "\x8a\xee\x96\x7b\x89\x70\x90\x94.000";  // 基本英数.000
+
+// width_of_image and height_of_image; either output may be null.
+void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* width, std::uint8_t* height);
+int get_btron_image_format(std::span<const std::uint8_t> image);
+
+// Cell number of a JIS code: rows of 94 cells counted from `top`.
+std::int32_t btron_char_index(std::int32_t code, std::int32_t top);
+
+// Moves the H x (W / 8) bytes of a cell; their count, or -1 with nothing moved.
+std::int32_t copy_btron_font_char(std::span<std::uint8_t> image, std::int32_t code,
+                                  std::span<std::uint8_t> buffer, int direction);
+
+// Prints one glyph as rows of asterisks; 0 when printed, -1 otherwise.
+int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code);
+// Prints the font header and the image header.
+void disp_btron_font_info(std::span<const std::uint8_t> image);

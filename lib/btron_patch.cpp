@@ -1,0 +1,85 @@
+#include "btron_patch.h"
+
+#include <array>
+
+#include "btron_font.h"
+#include "file_image.h"
+#include "fontx2_font.h"
+#include "hankaku_table.h"
+#include "jis_code.h"
+
+namespace {
+
+constexpr int failed = 255;
+using glyph_buffer = std::array<std::uint8_t, 32>;
+
+// Glyphs pass through the buffer byte for byte, so the FONTX2 rows must be as
+// wide as the cell's and a pattern must fit the buffer; the file must also hold
+// every glyph its header declares.
+bool fits_system_font(std::span<const std::uint8_t> fontx2, std::int32_t cell_row_bytes)
+{
+    return get_fontx2_row_bytes(fontx2) == cell_row_bytes &&
+           get_fontx2_glyph_size(fontx2) <= static_cast<std::int32_t>(glyph_buffer{}.size()) &&
+           get_fontx2_declared_size(fontx2) <= static_cast<std::int64_t>(fontx2.size());
+}
+
+bool has_cells(std::span<const std::uint8_t> btron, int width, int height)
+{
+    std::uint8_t w = 0;
+    std::uint8_t h = 0;
+    get_btron_image_size(btron, &w, &h);
+    return get_btron_image_format(btron) == 0 && w == width && h == height;
+}
+
+// A glyph shorter than the cell leaves the cleared buffer's blank rows below
+// it, and a code whose glyph cannot be loaded keeps the cell as it was.
+void move_glyph(std::span<std::uint8_t> fontx2, std::int32_t fontx2_code, std::span<std::uint8_t> btron,
+                std::int32_t jis,
+                std::int32_t (*load)(std::span<std::uint8_t>, std::int32_t, std::span<std::uint8_t>, int))
+{
+    glyph_buffer glyph{};
+    if (load(fontx2, fontx2_code, glyph, CHAR_LOAD) >= 0)
+        copy_btron_font_char(btron, jis, glyph, CHAR_STORE);
+}
+
+int save_status(const char* name, std::span<const std::uint8_t> btron)
+{
+    return save_file(name, btron) >= 0 ? 0 : failed;
+}
+
+}  // namespace
+
+int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2)
+{
+    if (!fits_system_font(fontx2, 1))
+        return failed;
+    std::int32_t size = 0;
+    file_image btron = load_file(hankaku_system_font_name, 0, &size);
+    if (btron.empty() || !has_cells(btron, 8, 16))
+        return failed;
+    for (std::int32_t code = 0; code < 256; ++code)
+        move_glyph(fontx2, code, btron, hankaku_to_jis(code), copy_fontx2_hankaku_char);
+    return save_status(hankaku_system_font_name, btron);
+}
+
+int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
+{
+    if (!fits_system_font(fontx2, 2))
+        return failed;
+    std::int32_t size = 0;
+    file_image btron = load_file(zenkaku_system_font_name, 0, &size);
+    if (btron.empty() || !has_cells(btron, 16, 16))
+        return failed;
+    const int blocks = get_fontx2_block_count(fontx2);
+    for (int i = 0; i < blocks; ++i) {
+        std::uint16_t start = 0;
+        std::uint16_t end = 0;
+        get_fontx2_block(fontx2, static_cast<std::uint8_t>(i), &start, &end);
+        // Counted wider than 16 bits, so a block ending at 0xFFFF ends.
+        for (std::int32_t code = start; code <= end; ++code) {
+            const std::int32_t jis = sjis_to_jis(static_cast<std::uint32_t>(code));
+            move_glyph(fontx2, jis, btron, jis, copy_fontx2_zenkaku_char);
+        }
+    }
+    return save_status(zenkaku_system_font_name, btron);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Copy every glyph of a FONTX2 image into the system font of its kind and
+// write that font back; 0 when it was rewritten, 255 otherwise. A FONTX2 font
+// whose glyphs would not fill the system font's cells row for row is refused
+// before the system font is read.
+int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2);
+int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2);

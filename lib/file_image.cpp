@@ -1,0 +1,52 @@
+#include "file_image.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "pending_file.h"
+
+namespace {
+
+struct file_closer {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+}  // namespace
+
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
+{
+    if (size == nullptr)
+        return {};
+    *size = 0;
+    file_handle file(std::fopen(name, "rb"));
+    if (!file)
+        return {};
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return {};
+    const long length = std::ftell(file.get());
+    if (length <= 0 || length > std::numeric_limits<std::int32_t>::max())
+        return {};
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return {};
+
+    const auto count = (limit > 0 && limit <= length) ? limit : static_cast<std::int32_t>(length);
+    file_image image(static_cast<std::size_t>(count));
+    if (std::fread(image.data(), image.size(), 1, file.get()) != 1)
+        return {};
+    *size = count;
+    return image;
+}
+
+std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes)
+{
+    if (bytes.data() == nullptr || bytes.empty() ||
+        bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return -1;
+    pending_file file;
+    if (!open_pending_file(file, name) || !write_pending_file(file, bytes) ||
+        !close_pending_file(file) || !commit_pending_file(file))
+        return -1;
+    return static_cast<std::int32_t>(bytes.size());
+}

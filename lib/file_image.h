@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// A whole file exactly as stored. A failed load gives an empty image: an
+// empty file is no font, so the two never need telling apart.
+using file_image = std::vector<std::uint8_t>;
+
+// Reads the named file whole, or its first `limit` bytes when 0 < limit <
+// length. Stores the image size (0 on failure) through `size`, which is
+// required: a null `size` gives an empty image and opens nothing.
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size);
+
+// Replaces the named file with `bytes`: a temporary file beside it is written,
+// synced and renamed over it, so on any failure the file stays as it was.
+// Returns the number of bytes written, or -1 (also for an empty buffer).
+std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs the build and test tools this project needs when they are missing.
+# Needs root (or sudo) only when something is missing.
+set -eu
+packages="cmake make g++ clang libclang-rt-14-dev libgtest-dev"
+missing=""
+for p in $packages; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Builds the four programs and takes the sample fonts along the whole road:
+# graft the FONTX2 samples into copies of the sample system fonts, look at the
+# result, harvest FONTX2 fonts back from it and look at those.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+bin=$PWD/build/default
+samples=$PWD/samples
+work=$PWD/build/sample-road
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+mincho=$(printf '\212\356\226\173\226\276\222\251.000')   # 基本明朝.000 in Shift_JIS
+eisu=$(printf '\212\356\226\173\211\160\220\224.000')     # 基本英数.000 in Shift_JIS
+cp "$samples/mincho16.btron" "$mincho"
+cp "$samples/eisu8x16.btron" "$eisu"
+
+step() { printf '\n$ %s\n' "$*"; }
+
+step glyphgraft shnmk16min.fnt
+"$bin/convert/glyphgraft" "$samples/shnmk16min.fnt" && echo "(status 0)"
+step glyphgraft shnm8x16r.fnt
+"$bin/convert/glyphgraft" "$samples/shnm8x16r.fnt" && echo "(status 0)"
+
+step "gridscope 基本明朝.000"
+"$bin/inspect/gridscope" "$mincho" || true   # the inspectors end with 255 on every run
+step "gridscope 基本明朝.000 -d  (the glyph of JIS 0x3021)"
+"$bin/inspect/gridscope" "$mincho" -d > mincho.dump || true
+grep -A16 '^>3021$' mincho.dump
+echo "($(grep -c '^>' mincho.dump) glyphs, $(wc -c < mincho.dump) bytes)"
+
+step glyphharvest z
+"$bin/convert/glyphharvest" z && echo "(status 0)"
+step glyphharvest h
+"$bin/convert/glyphharvest" h && echo "(status 0)"
+ls -l jpnzn16x.qlt jpnhn16x.qlt jpnhn19x.qlt
+
+step "cellscope jpnzn16x.qlt | head"
+"$bin/inspect/cellscope" jpnzn16x.qlt > zenkaku.report || true
+head -n 9 zenkaku.report
+step "cellscope jpnhn19x.qlt -d  (the glyph of code 0x41)"
+"$bin/inspect/cellscope" jpnhn19x.qlt -d > hankaku.dump || true
+head -n 4 hankaku.dump
+grep -A19 '^>0041$' hankaku.dump
+echo
+echo "the road ran through; its files are in build/sample-road"

@@ -1,0 +1,107 @@
+#include "font_builders.h"
+
+#include <algorithm>
+#include <cstring>
+
+void put16(bytes& image, std::size_t offset, std::uint16_t value)
+{
+    image[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    image[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void put32(bytes& image, std::size_t offset, std::uint32_t value)
+{
+    put16(image, offset, static_cast<std::uint16_t>(value & 0xFFFF));
+    put16(image, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+bytes fontx2_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_type, const std::string& name)
+{
+    bytes header(17, 0);
+    std::memcpy(header.data(), "FONTX2", 6);
+    std::memcpy(header.data() + 6, name.data(), std::min<std::size_t>(name.size(), 8));
+    header[14] = xsize;
+    header[15] = ysize;
+    header[16] = code_type;
+    return header;
+}
+
+bytes fontx2_hankaku(std::uint8_t xsize, std::uint8_t ysize, const std::string& name)
+{
+    bytes image = fontx2_header(xsize, ysize, 0, name);
+    const std::uint32_t size = (xsize + 7u) / 8u * ysize;
+    for (std::uint32_t n = 0; n < 256; ++n)
+        for (std::uint32_t i = 0; i < size; ++i)
+            image.push_back(glyph_byte(n, i));
+    return image;
+}
+
+bytes fontx2_zenkaku(std::uint8_t xsize, std::uint8_t ysize,
+                     const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries, const std::string& name)
+{
+    bytes image = fontx2_header(xsize, ysize, 1, name);
+    image.push_back(static_cast<std::uint8_t>(entries.size()));
+    std::uint32_t slots = 0;
+    for (const auto& [start, end] : entries) {
+        image.resize(image.size() + 4);
+        put16(image, image.size() - 4, start);
+        put16(image, image.size() - 2, end);
+        if (end >= start)
+            slots += end - start + 1u;
+    }
+    const std::uint32_t size = (xsize + 7u) / 8u * ysize;
+    for (std::uint32_t k = 0; k < slots; ++k)
+        for (std::uint32_t i = 0; i < size; ++i)
+            image.push_back(glyph_byte(k, i));
+    return image;
+}
+
+std::int64_t btron_cell_byte(const btron_params& p, std::int64_t k, int y, int x)
+{
+    const std::int64_t b = p.width / 8;
+    const std::int64_t n = p.row_bytes / b;
+    return p.image_offset + p.data_offset + (k % n) * b + (k / n) * p.height * p.row_bytes +
+           std::int64_t{p.row_bytes} * y + x;
+}
+
+bytes btron_font(const btron_params& p)
+{
+    std::int64_t cells = p.cells;
+    if (cells < 0) {
+        const std::int32_t d = p.bottom - p.top;
+        cells = p.bottom >= p.top ? ((d >> 8) & 0xFF) * 94 + (d & 0xFF) + 1 : 0;
+    }
+    const std::int64_t b = p.width / 8;
+    std::int64_t size = std::max<std::int64_t>(128, p.image_offset + 8);
+    if (b > 0 && p.row_bytes >= b) {
+        const std::int64_t n = p.row_bytes / b;
+        const std::int64_t bands = (cells + n - 1) / n;
+        size = std::max(size, p.image_offset + p.data_offset + bands * p.height * p.row_bytes);
+    }
+    bytes image(static_cast<std::size_t>(size), 0);
+    put16(image, 0, 0xFE21);
+    put16(image, 2, 1);
+    image[6] = p.height;
+    image[7] = p.width;
+    image[8] = 14;
+    std::memcpy(image.data() + 10, "Test Family", 11);
+    std::memcpy(image.data() + 60, "test font detail", 16);
+    put16(image, 100, p.top);
+    put16(image, 102, p.bottom);
+    image[110] = p.format;
+    put32(image, 112, static_cast<std::uint32_t>(size - 128));
+    put32(image, 116, static_cast<std::uint32_t>(p.image_offset));
+    const auto h = static_cast<std::size_t>(p.image_offset);
+    image[h] = p.height;
+    image[h + 1] = p.width;
+    put16(image, h + 2, static_cast<std::uint16_t>(p.row_bytes));
+    put16(image, h + 4, static_cast<std::uint16_t>(p.left_margin));
+    put16(image, h + 6, static_cast<std::uint16_t>(p.data_offset));
+    if (b > 0 && p.row_bytes >= b)
+        for (std::int64_t k = 0; k < cells; ++k)
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < b; ++x)
+                    image[static_cast<std::size_t>(btron_cell_byte(p, k, y, x))] =
+                        glyph_byte(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(y * b + x));
+    return image;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Builders of small font images for the tests, from a few parameters.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+using bytes = std::vector<std::uint8_t>;
+
+// Glyph byte i of glyph n, distinct enough that a misplaced glyph shows.
+inline std::uint8_t glyph_byte(std::uint32_t n, std::uint32_t i)
+{
+    return static_cast<std::uint8_t>((n * 7 + i * 13 + 1) & 0xFF);
+}
+
+// A 17-byte FONTX2 header.
+bytes fontx2_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_type,
+                    const std::string& name = "TESTFONT");
+
+// A Hankaku font of 256 glyphs of (xsize + 7) / 8 * ysize bytes, glyph n
+// filled with glyph_byte(n, i).
+bytes fontx2_hankaku(std::uint8_t xsize, std::uint8_t ysize, const std::string& name = "TESTFONT");
+
+// A Zenkaku font with the given CodeTable entries (start, end); glyph slot k
+// filled with glyph_byte(k, i). Entries with end below start hold no slot.
+bytes fontx2_zenkaku(std::uint8_t xsize, std::uint8_t ysize,
+                     const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries,
+                     const std::string& name = "TESTFONT");
+
+struct btron_params {
+    std::uint16_t top = 0x2121;
+    std::uint16_t bottom = 0x7E7E;
+    std::uint8_t format = 0;
+    std::int32_t image_offset = 128;  // offset_of_char_image_data
+    std::uint8_t height = 16;         // H
+    std::uint8_t width = 16;          // W
+    std::int16_t row_bytes = 64;      // R
+    std::int16_t left_margin = 0;
+    std::int16_t data_offset = 8;     // D
+    std::int64_t cells = -1;          // cells to make room for; -1: top to bottom
+};
+
+// A BTRON font whose cell k holds glyph_byte(k, i) for its pattern byte i,
+// every other byte zero. Sized for `cells` cells (whole bands).
+bytes btron_font(const btron_params& params);
+
+// Offset of byte x of line y of cell k in a font made by btron_font.
+std::int64_t btron_cell_byte(const btron_params& params, std::int64_t k, int y, int x);
+
+void put16(bytes& image, std::size_t offset, std::uint16_t value);
+void put32(bytes& image, std::size_t offset, std::uint32_t value);

@@ -1,0 +1,48 @@
+#pragma once
+
+// Runs a built program as a child process and captures what it prints.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "font_builders.h"
+
+struct run_result {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;  // standard output, byte for byte
+};
+
+struct run_options {
+    std::filesystem::path cwd;           // empty: the test's own
+    std::int64_t file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+};
+
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const run_options& options = {});
+
+// A fresh directory, removed with everything in it at the end of the test.
+struct scratch_dir {
+    std::filesystem::path path;
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+bytes read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const bytes& content);
+// Names of the entries of a directory, sorted.
+std::vector<std::string> list_dir(const std::filesystem::path& path);
+
+// The system fonts' Shift_JIS byte names, spelled out here on their own.
+inline const std::string zenkaku_system_font = "\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000";
+inline const std::string hankaku_system_font = "\x8a\xee\x96\x7b\x89\x70\x90\x94.000";
+
+// Paths of the programs under test, set by the build.
+inline const std::string cellscope_path = CELLSCOPE_PATH;
+inline const std::string gridscope_path = GRIDSCOPE_PATH;
+inline const std::string glyphgraft_path = GLYPHGRAFT_PATH;
+inline const std::string glyphharvest_path = GLYPHHARVEST_PATH;
