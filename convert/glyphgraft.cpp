@@ -6,9 +6,11 @@
 #include "btron_patch.h"
 #include "file_image.h"
 #include "fontx2_font.h"
+#include "platform.h"
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv);
     if (argc < 2) {
         std::printf("usage: glyphgraft [fontname]\n");
         return 255;

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "fontx2_make.h"
+#include "platform.h"
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv);
     if (argc < 2) {
         std::printf("usage: glyphharvest [z|h]\n");
         return 255;

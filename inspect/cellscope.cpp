@@ -6,9 +6,11 @@
 
 #include "file_image.h"
 #include "fontx2_font.h"
+#include "platform.h"
 
 int main(int argc, char** argv)
 {
+    start_program(argc, argv);
     constexpr int status = 255;
     if (argc != 2 && argc != 3) {
         std::printf("usage:\tcellscope [filename] [-d]\n");

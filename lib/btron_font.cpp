@@ -5,6 +5,7 @@
 
 #include "glyph_dump.h"
 #include "image_bytes.h"
+#include "platform.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ void print_name(std::span<const std::uint8_t> image, const char* label, std::int
 }
 
 }  // namespace
+
+const char* find_system_font(const char* sjis_name, const char* utf8_name)
+{
+    // An entry that cannot be looked at still counts as a file of that name.
+    if (kind_of_file(sjis_name) != file_kind::missing)
+        return sjis_name;
+    return kind_of_file(utf8_name) != file_kind::missing ? utf8_name : sjis_name;
+}
 
 void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* width, std::uint8_t* height)
 {

@@ -53,21 +53,24 @@ int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2)
 {
     if (!fits_system_font(fontx2, 1))
         return failed;
+    // The font is written back under the name it was read by.
+    const char* name = find_system_font(hankaku_system_font_name, hankaku_system_font_utf8_name);
     std::int32_t size = 0;
-    file_image btron = load_file(hankaku_system_font_name, 0, &size);
+    file_image btron = load_file(name, 0, &size);
     if (btron.empty() || !has_cells(btron, 8, 16))
         return failed;
     for (std::int32_t code = 0; code < 256; ++code)
         move_glyph(fontx2, code, btron, hankaku_to_jis(code), copy_fontx2_hankaku_char);
-    return save_status(hankaku_system_font_name, btron);
+    return save_status(name, btron);
 }
 
 int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
 {
     if (!fits_system_font(fontx2, 2))
         return failed;
+    const char* name = find_system_font(zenkaku_system_font_name, zenkaku_system_font_utf8_name);
     std::int32_t size = 0;
-    file_image btron = load_file(zenkaku_system_font_name, 0, &size);
+    file_image btron = load_file(name, 0, &size);
     if (btron.empty() || !has_cells(btron, 16, 16))
         return failed;
     const int blocks = get_fontx2_block_count(fontx2);
@@ -81,5 +84,5 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
             move_glyph(fontx2, jis, btron, jis, copy_fontx2_zenkaku_char);
         }
     }
-    return save_status(zenkaku_system_font_name, btron);
+    return save_status(name, btron);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pending_file.h"
+#include "platform.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
     if (size == nullptr)
         return {};
     *size = 0;
-    file_handle file(std::fopen(name, "rb"));
+    file_handle file(open_file(name, "rb"));
     if (!file)
         return {};
     if (std::fseek(file.get(), 0, SEEK_END) != 0)

@@ -47,10 +47,10 @@ header_record make_header(std::uint8_t width, std::uint8_t height, std::uint8_t 
 
 // The system font, loaded and checked for plain width x height cells; empty
 // when it cannot be used.
-file_image load_system_font(const char* name, int width, int height)
+file_image load_system_font(const char* sjis_name, const char* utf8_name, int width, int height)
 {
     std::int32_t size = 0;
-    file_image font = load_file(name, 0, &size);
+    file_image font = load_file(find_system_font(sjis_name, utf8_name), 0, &size);
     std::uint8_t w = 0;
     std::uint8_t h = 0;
     get_btron_image_size(font, &w, &h);
@@ -63,7 +63,7 @@ file_image load_system_font(const char* name, int width, int height)
 
 int make_fontx2_zenkaku_font()
 {
-    file_image font = load_system_font(zenkaku_system_font_name, 16, 16);
+    file_image font = load_system_font(zenkaku_system_font_name, zenkaku_system_font_utf8_name, 16, 16);
     if (font.empty())
         return failed;
     pending_file out;
@@ -97,7 +97,7 @@ int make_fontx2_zenkaku_font()
 
 int make_fontx2_hankaku_font()
 {
-    file_image font = load_system_font(hankaku_system_font_name, 8, 16);
+    file_image font = load_system_font(hankaku_system_font_name, hankaku_system_font_utf8_name, 8, 16);
     if (font.empty())
         return failed;
     pending_file out16;

@@ -13,7 +13,6 @@ struct pending_file {
     std::string target;
     std::string temp;
     std::FILE* stream = nullptr;
-    int mode = 0;         // permission bits the target gets
     bool closed = false;  // flushed, synced and closed: ready to commit
     bool committed = false;
 

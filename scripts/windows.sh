@@ -1,0 +1,23 @@
+#!/bin/sh
+# Cross-compiles the Windows programs with MinGW-w64 and tests them under Wine
+# against the Linux build. Installs the toolchain and Wine when missing (root).
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/deps.sh
+missing=""
+for p in g++-mingw-w64-x86-64-posix wine64; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs" >/dev/null
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs" >/dev/null
+bash tests/wine/run.sh build/default build/windows
