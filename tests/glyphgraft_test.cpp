@@ -1,2 +1,469 @@
-// Tests of this part come with the suite that covers it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "font_builders.h"
+#include "hankaku_table.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using code_entries = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+const std::string fontx2_name = "font.fnt";
+
+// Rows 0x21-0x25 hold every full-width form of a single-byte code; three
+// cells a band, so that cells do not simply stack.
+btron_params hankaku_cells()
+{
+    btron_params p;
+    p.top = 0x2121;
+    p.bottom = 0x257E;
+    p.width = 8;
+    p.height = 16;
+    p.row_bytes = 3;
+    return p;
+}
+
+// Rows 0x21-0x30, 32 cells a band.
+btron_params zenkaku_cells()
+{
+    btron_params p;
+    p.top = 0x2121;
+    p.bottom = 0x307E;
+    return p;
+}
+
+std::int64_t cell_of(const btron_params& p, std::uint16_t jis)
+{
+    return ((jis >> 8) - (p.top >> 8)) * 94 + ((jis & 0xFF) - (p.top & 0xFF));
+}
+
+// Both builders fill glyphs with glyph_byte, so the FONTX2 glyphs are
+// inverted: no stored glyph can then look like the cell it replaces.
+bytes inverted_from(bytes font, std::size_t glyph_area)
+{
+    for (std::size_t i = glyph_area; i < font.size(); ++i)
+        font[i] ^= 0xFF;
+    return font;
+}
+
+bytes hankaku_fontx2(std::uint8_t xsize, std::uint8_t ysize)
+{
+    return inverted_from(fontx2_hankaku(xsize, ysize), 17);
+}
+
+bytes zenkaku_fontx2(std::uint8_t xsize, std::uint8_t ysize, const code_entries& entries)
+{
+    return inverted_from(fontx2_zenkaku(xsize, ysize, entries), 18 + 4 * entries.size());
+}
+
+// What a cell holds after FONTX2 glyph `slot` of `glyph_size` bytes went in:
+// the glyph's rows, cut to the cell or followed by blank rows.
+bytes stored_pattern(std::uint32_t slot, std::size_t glyph_size, std::size_t cell_size)
+{
+    bytes pattern(cell_size, 0);
+    for (std::size_t i = 0; i < std::min(glyph_size, cell_size); ++i)
+        pattern[i] = glyph_byte(slot, static_cast<std::uint32_t>(i)) ^ 0xFF;
+    return pattern;
+}
+
+bytes cell_bytes(const bytes& image, const btron_params& p, std::int64_t k)
+{
+    bytes pattern;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width / 8; ++x)
+            pattern.push_back(image[static_cast<std::size_t>(btron_cell_byte(p, k, y, x))]);
+    return pattern;
+}
+
+void put_cell(bytes& image, const btron_params& p, std::int64_t k, const bytes& pattern)
+{
+    const int b = p.width / 8;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < b; ++x)
+            image[static_cast<std::size_t>(btron_cell_byte(p, k, y, x))] = pattern[static_cast<std::size_t>(y * b + x)];
+}
+
+std::int64_t cell_count(const btron_params& p)
+{
+    return cell_of(p, p.bottom) + 1;
+}
+
+int changed_cells(const bytes& before, const bytes& after, const btron_params& p)
+{
+    int changed = 0;
+    for (std::int64_t k = 0; k < cell_count(p); ++k)
+        changed += cell_bytes(before, p, k) != cell_bytes(after, p, k);
+    return changed;
+}
+
+// Offset of the first byte in which two files differ, -1 when they are equal.
+std::int64_t first_difference(const bytes& a, const bytes& b)
+{
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end() && ib == b.end())
+        return -1;
+    return ia - a.begin();
+}
+
+// Every entry of a directory with its content; a subdirectory shows as "name/".
+std::map<std::string, bytes> snapshot(const fs::path& dir)
+{
+    std::map<std::string, bytes> entries;
+    for (const std::string& name : list_dir(dir)) {
+        if (fs::is_directory(dir / name))
+            entries[name + "/"] = {};
+        else
+            entries[name] = read_file(dir / name);
+    }
+    return entries;
+}
+
+unsigned permission_bits(const fs::path& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return ~0u;
+    return st.st_mode & 07777;
+}
+
+// A scratch directory holding both system fonts.
+struct graft_dir {
+    scratch_dir dir;
+    bytes hankaku = btron_font(hankaku_cells());
+    bytes zenkaku = btron_font(zenkaku_cells());
+
+    graft_dir()
+    {
+        write_file(dir / hankaku_system_font, hankaku);
+        write_file(dir / zenkaku_system_font, zenkaku);
+    }
+
+    run_result graft(const std::vector<std::string>& args, std::int64_t file_size_limit = -1) const
+    {
+        run_options options;
+        options.cwd = dir.path;
+        options.file_size_limit = file_size_limit;
+        return run_program(glyphgraft_path, args, options);
+    }
+};
+
+const run_result success{0, ""};
+const run_result failure{255, "failed.\n"};
+
+void expect_run(const run_result& actual, const run_result& expected, const std::string& what)
+{
+    EXPECT_EQ(actual.out, expected.out) << what;
+    EXPECT_EQ(actual.status, expected.status) << what;
+}
+
+TEST(Glyphgraft, WithoutArgumentPrintsTheUsageLineOnly)
+{
+    graft_dir d;
+    const auto before = snapshot(d.dir.path);
+    expect_run(d.graft({}), {255, "usage: glyphgraft [fontname]\n"}, "no argument");
+    EXPECT_EQ(snapshot(d.dir.path), before);
+}
+
+// With both system fonts usable, a file that were not refused would be
+// grafted and change one of them.
+TEST(Glyphgraft, RefusesFilesThatAreNoFittingFontx2)
+{
+    enum class entry { file, none, directory };
+    struct refused {
+        const char* what;
+        bytes fontx2;
+        entry kind = entry::file;
+    };
+    auto with_byte = [](bytes font, std::size_t offset, std::uint8_t value) {
+        font[offset] = value;
+        return font;
+    };
+    auto with_signature = [](bytes font, const char* signature) {
+        std::copy(signature, signature + 6, font.begin());
+        return font;
+    };
+    auto cut = [](bytes font, std::size_t size) {
+        font.resize(size);
+        return font;
+    };
+    const bytes hankaku = hankaku_fontx2(8, 16);
+    const bytes zenkaku = zenkaku_fontx2(16, 16, {{0x8140, 0x817E}, {0x889F, 0x88FC}});
+    const refused cases[] = {
+        {"missing file", {}, entry::none},
+        {"a directory", {}, entry::directory},
+        {"empty file", {}},
+        {"signature alone", {'F', 'O', 'N', 'T', 'X', '2'}},
+        {"lower-case signature", with_signature(hankaku, "fontx2")},
+        {"other signature", with_signature(hankaku, "FONTX3")},
+        {"CodeType 2", with_byte(hankaku, 16, 2)},
+        {"CodeType 2 with a CodeTable", with_byte(zenkaku, 16, 2)},
+        {"half-width header alone", cut(hankaku, 17)},
+        {"half-width one byte short", cut(hankaku, hankaku.size() - 1)},
+        {"full-width one byte short", cut(zenkaku, zenkaku.size() - 1)},
+        {"full-width cut inside its CodeTable", cut(zenkaku, 21)},
+        {"full-width CodeTable without glyphs", cut(zenkaku, 26)},
+        {"half-width rows of 2 bytes (16 x 16)", hankaku_fontx2(16, 16)},
+        {"half-width rows of 2 bytes (12 x 16)", hankaku_fontx2(12, 16)},
+        {"half-width rows of 0 bytes (0 x 16)", hankaku_fontx2(0, 16)},
+        {"half-width glyphs of 33 bytes (8 x 33)", hankaku_fontx2(8, 33)},
+        {"full-width rows of 1 byte (8 x 16)", zenkaku_fontx2(8, 16, {{0x8140, 0x817E}})},
+        {"full-width rows of 3 bytes (24 x 24)", zenkaku_fontx2(24, 24, {{0x8140, 0x817E}})},
+        {"full-width glyphs of 34 bytes (16 x 17)", zenkaku_fontx2(16, 17, {{0x8140, 0x817E}})},
+    };
+    for (const refused& c : cases) {
+        graft_dir d;
+        if (c.kind == entry::file)
+            write_file(d.dir / fontx2_name, c.fontx2);
+        else if (c.kind == entry::directory)
+            fs::create_directory(d.dir / fontx2_name);
+        const auto before = snapshot(d.dir.path);
+        expect_run(d.graft({fontx2_name}), failure, c.what);
+        EXPECT_EQ(snapshot(d.dir.path), before) << c.what;
+    }
+}
+
+TEST(Glyphgraft, UnsuitableSystemFontFailsAndStaysUntouched)
+{
+    enum class entry { font, none, directory };
+    struct unsuitable {
+        const char* what;
+        bool full_width;
+        btron_params font;
+        entry kind = entry::font;
+    };
+    auto with = [](btron_params p, std::uint8_t width, std::uint8_t height, std::int16_t row_bytes) {
+        p.width = width;
+        p.height = height;
+        p.row_bytes = row_bytes;
+        p.cells = 200;
+        return p;
+    };
+    auto format1 = [](btron_params p) {
+        p.format = 1;
+        return p;
+    };
+    const unsuitable cases[] = {
+        {"half-width: missing", false, hankaku_cells(), entry::none},
+        {"half-width: a directory", false, hankaku_cells(), entry::directory},
+        {"half-width: format 1", false, format1(hankaku_cells())},
+        {"half-width: 8 x 19 cells", false, with(hankaku_cells(), 8, 19, 3)},
+        {"half-width: 16 x 16 cells", false, with(hankaku_cells(), 16, 16, 4)},
+        {"full-width: missing", true, zenkaku_cells(), entry::none},
+        {"full-width: a directory", true, zenkaku_cells(), entry::directory},
+        {"full-width: format 1", true, format1(zenkaku_cells())},
+        {"full-width: 24 x 24 cells", true, with(zenkaku_cells(), 24, 24, 72)},
+        {"full-width: 16 x 8 cells", true, with(zenkaku_cells(), 16, 8, 64)},
+        {"full-width: 8 x 16 cells", true, with(zenkaku_cells(), 8, 16, 32)},
+    };
+    for (const unsuitable& c : cases) {
+        graft_dir d;
+        const std::string& name = c.full_width ? zenkaku_system_font : hankaku_system_font;
+        fs::remove(d.dir / name);
+        if (c.kind == entry::font)
+            write_file(d.dir / name, btron_font(c.font));
+        else if (c.kind == entry::directory)
+            fs::create_directory(d.dir / name);
+        write_file(d.dir / fontx2_name,
+                   c.full_width ? zenkaku_fontx2(16, 16, {{0x8140, 0x817E}}) : hankaku_fontx2(8, 16));
+        const auto before = snapshot(d.dir.path);
+        expect_run(d.graft({fontx2_name}), failure, c.what);
+        EXPECT_EQ(snapshot(d.dir.path), before) << c.what;
+    }
+}
+
+TEST(Glyphgraft, HalfWidthGlyphsFillTheCellsOfTheirFullWidthForms)
+{
+    struct size {
+        std::uint8_t xsize;
+        std::uint8_t ysize;
+    };
+    // 8 x 19 and 8 x 32 keep their top 16 rows; 8 x 8 and 4 x 8 get 8 blank rows.
+    for (const auto [xsize, ysize] : {size{8, 16}, size{8, 19}, size{8, 32}, size{8, 8}, size{4, 8}, size{7, 16}}) {
+        const std::string what = std::to_string(xsize) + " x " + std::to_string(ysize);
+        graft_dir d;
+        write_file(d.dir / fontx2_name, hankaku_fontx2(xsize, ysize));
+        const btron_params p = hankaku_cells();
+        const std::size_t glyph_size = ysize;
+        bytes expected = d.hankaku;
+        for (std::uint32_t code = 0; code < 256; ++code)
+            if (const std::uint16_t jis = hankaku_to_jis(static_cast<std::int32_t>(code)); jis != 0)
+                put_cell(expected, p, cell_of(p, jis), stored_pattern(code, glyph_size, 16));
+
+        // Further arguments are ignored.
+        expect_run(d.graft({fontx2_name, "extra", zenkaku_system_font}), success, what);
+        const bytes after = read_file(d.dir / hankaku_system_font);
+        EXPECT_EQ(after.size(), d.hankaku.size()) << what;
+        EXPECT_EQ(first_difference(after, expected), -1) << what;
+        EXPECT_EQ(changed_cells(d.hankaku, after, p), 158) << what;
+        EXPECT_EQ(cell_bytes(after, p, cell_of(p, 0x2341)), stored_pattern(0x41, glyph_size, 16)) << what;
+        EXPECT_EQ(cell_bytes(after, p, cell_of(p, 0x2522)), stored_pattern(0xB1, glyph_size, 16)) << what;
+        EXPECT_EQ(read_file(d.dir / zenkaku_system_font), d.zenkaku) << what;
+        EXPECT_EQ(list_dir(d.dir.path).size(), 3u) << what;
+    }
+}
+
+TEST(Glyphgraft, FullWidthGlyphsGoToTheCellsOfTheirJisCodes)
+{
+    const code_entries entries = {
+        {0x8140, 0x8142},  // slots 0-2
+        {0x8141, 0x8143},  // slots 3-5: 0x8141 and 0x8142 keep the glyphs of the first block
+        {0x817E, 0x8180},  // slots 6-8: 0x817F is no Shift_JIS code
+        {0x8250, 0x824F},  // start above end: no code and no slot
+        {0x889F, 0x88A0},  // slots 9-10
+        {0xFFFE, 0xFFFF},  // slots 11-12: no JIS code, and the block ends after 0xFFFF
+    };
+    struct stored {
+        std::uint16_t jis;
+        std::uint32_t slot;
+    };
+    const stored expected_cells[] = {
+        {0x2121, 0}, {0x2122, 1}, {0x2123, 2}, {0x2124, 5}, {0x215F, 6}, {0x2160, 8}, {0x3021, 9}, {0x3022, 10},
+    };
+    struct size {
+        std::uint8_t xsize;
+        std::uint8_t ysize;
+    };
+    // 12 dots still take 2 bytes a row; 16 x 8 glyphs get 8 blank rows.
+    for (const auto [xsize, ysize] : {size{16, 16}, size{12, 16}, size{16, 8}}) {
+        const std::string what = std::to_string(xsize) + " x " + std::to_string(ysize);
+        graft_dir d;
+        write_file(d.dir / fontx2_name, zenkaku_fontx2(xsize, ysize, entries));
+        const btron_params p = zenkaku_cells();
+        bytes expected = d.zenkaku;
+        for (const stored& s : expected_cells)
+            put_cell(expected, p, cell_of(p, s.jis), stored_pattern(s.slot, 2u * ysize, 32));
+
+        expect_run(d.graft({fontx2_name}), success, what);
+        const bytes after = read_file(d.dir / zenkaku_system_font);
+        EXPECT_EQ(after.size(), d.zenkaku.size()) << what;
+        EXPECT_EQ(first_difference(after, expected), -1) << what;
+        EXPECT_EQ(changed_cells(d.zenkaku, after, p), 8) << what;
+        EXPECT_EQ(read_file(d.dir / hankaku_system_font), d.hankaku) << what;
+        EXPECT_EQ(list_dir(d.dir.path).size(), 3u) << what;
+    }
+}
+
+TEST(Glyphgraft, FullWidthCodesWithoutACellRewriteTheFontUnchanged)
+{
+    const std::pair<const char*, code_entries> cases[] = {
+        {"no block", {}},
+        {"trail byte 0x7F", {{0x817F, 0x817F}}},
+        {"JIS row above the font", {{0x8940, 0x8942}}},
+        {"lead byte 0xF0", {{0xF040, 0xF041}}},
+        {"block ending at 0xFFFF", {{0xFFF0, 0xFFFF}}},
+        {"start above end", {{0x8150, 0x8140}}},
+    };
+    for (const auto& [what, entries] : cases) {
+        graft_dir d;
+        write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, entries));
+        const auto before = snapshot(d.dir.path);
+        expect_run(d.graft({fontx2_name}), success, what);
+        EXPECT_EQ(snapshot(d.dir.path), before) << what;
+    }
+}
+
+// A cell whose JIS code the system font holds but the FONTX2 lookup cannot
+// find (JIS 0 from a 0x7F trail byte, JIS rows above 0x7E from lead bytes
+// 0xF0 and up) keeps its glyph.
+TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
+{
+    struct stored {
+        std::uint16_t jis;
+        std::uint32_t slot;
+    };
+    struct unfound {
+        const char* what;
+        btron_params font;
+        code_entries entries;
+        std::vector<stored> cells;  // every cell that changes
+    };
+    btron_params from_zero = zenkaku_cells();
+    from_zero.top = 0x0000;
+    from_zero.bottom = 0x2160;
+    btron_params high_rows = zenkaku_cells();
+    high_rows.top = 0x7E21;
+    high_rows.bottom = 0x7F7E;
+    const unfound cases[] = {
+        {"JIS 0 not in the CodeTable", from_zero, {{0x817E, 0x8180}}, {{0x215F, 0}, {0x2160, 2}}},
+        // Shift_JIS 0 is JIS 0, so 0x817F finds the glyph of code 0.
+        {"JIS 0 in the CodeTable", from_zero, {{0x0000, 0x0000}, {0x817E, 0x8180}},
+         {{0x0000, 0}, {0x215F, 1}, {0x2160, 3}}},
+        {"rows above 0x7E", high_rows, {{0xEFFC, 0xEFFC}, {0xF040, 0xF041}}, {{0x7E7E, 0}}},
+    };
+    for (const unfound& c : cases) {
+        graft_dir d;
+        const bytes before = btron_font(c.font);
+        write_file(d.dir / zenkaku_system_font, before);
+        write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, c.entries));
+        bytes expected = before;
+        for (const stored& s : c.cells)
+            put_cell(expected, c.font, cell_of(c.font, s.jis), stored_pattern(s.slot, 32, 32));
+
+        expect_run(d.graft({fontx2_name}), success, c.what);
+        const bytes after = read_file(d.dir / zenkaku_system_font);
+        EXPECT_EQ(first_difference(after, expected), -1) << c.what;
+        EXPECT_EQ(changed_cells(before, after, c.font), static_cast<int>(c.cells.size())) << c.what;
+    }
+}
+
+TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
+{
+    for (const unsigned mode : {0600u, 0640u, 0604u, 0444u}) {
+        graft_dir d;
+        write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
+        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
+        expect_run(d.graft({fontx2_name}), success, std::to_string(mode));
+        EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
+        EXPECT_EQ(changed_cells(d.hankaku, read_file(d.dir / hankaku_system_font), hankaku_cells()), 158);
+        EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
+    }
+}
+
+// The file-size limit makes the write of the new system font fail part way.
+TEST(Glyphgraft, FailedSaveLeavesTheSystemFontAsItWas)
+{
+    for (const bool full_width : {false, true}) {
+        graft_dir d;
+        write_file(d.dir / fontx2_name,
+                   full_width ? zenkaku_fontx2(16, 16, {{0x8140, 0x81FC}}) : hankaku_fontx2(8, 16));
+        const std::int64_t size = static_cast<std::int64_t>(full_width ? d.zenkaku.size() : d.hankaku.size());
+        const auto before = snapshot(d.dir.path);
+        for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{1}, std::int64_t{128}, size / 2, size - 1}) {
+            const std::string what = (full_width ? "full-width, limit " : "half-width, limit ") + std::to_string(limit);
+            expect_run(d.graft({fontx2_name}, limit), failure, what);
+            EXPECT_EQ(snapshot(d.dir.path), before) << what;
+        }
+        // The limit alone is what failed.
+        expect_run(d.graft({fontx2_name}, size), success, "limit of the font's size");
+        EXPECT_NE(snapshot(d.dir.path), before);
+        EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
+    }
+}
+
+TEST(Glyphgraft, ReadOnlyDirectoryLeavesTheSystemFontAsItWas)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    graft_dir d;
+    write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
+    const auto before = snapshot(d.dir.path);
+    ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
+    const run_result result = d.graft({fontx2_name});
+    ASSERT_EQ(chmod(d.dir.path.c_str(), 0700), 0);
+    expect_run(result, failure, "read-only directory");
+    EXPECT_EQ(snapshot(d.dir.path), before);
+}
+
+}  // namespace
