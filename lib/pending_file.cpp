@@ -14,8 +14,9 @@ bool open_pending_file(pending_file& file, const char* target)
 {
     if (target == nullptr || *target == '\0' || file.stream != nullptr)
         return false;
-    // A directory or device of that name is never replaced.
-    if (kind_of_file(target) == file_kind::other)
+    // A directory or device of that name is never replaced, nor a file that
+    // could not have been written in place.
+    if (kind_of_file(target) == file_kind::other || !may_replace_file(target))
         return false;
     file.target = target;
     file.stream = create_temp_file(file.target, file.temp);

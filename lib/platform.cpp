@@ -77,6 +77,12 @@ file_kind kind_of_file(const char* name)
                                                                                  : file_kind::regular;
 }
 
+bool may_replace_file(const char* name)
+{
+    const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 std::FILE* create_temp_file(const std::string& target, std::string& temp)
 {
     const auto slash = target.find_last_of("/\\");
@@ -157,6 +163,11 @@ file_kind kind_of_file(const char* name)
     if (stat(name, &st) != 0)
         return errno == ENOENT ? file_kind::missing : file_kind::other;
     return S_ISREG(st.st_mode) ? file_kind::regular : file_kind::other;
+}
+
+bool may_replace_file(const char* name)
+{
+    return access(name, W_OK) == 0 || errno == ENOENT;
 }
 
 std::FILE* create_temp_file(const std::string& target, std::string& temp)

@@ -23,6 +23,10 @@ std::FILE* open_file(const char* name, const char* mode);
 // What the name denotes, following symbolic links.
 file_kind kind_of_file(const char* name);
 
+// False for an existing file that this user may not write: replacing it by
+// renaming would get round the protection that writing it in place respects.
+bool may_replace_file(const char* name);
+
 // Creates a new, empty file beside `target` for writing and stores its name in
 // `temp`; null on failure. It gets the permission bits of an existing target,
 // or those a file created directly under the target's name would get.

@@ -421,6 +421,9 @@ TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
 TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
 {
     for (const unsigned mode : {0600u, 0640u, 0604u, 0444u}) {
+        // Only root may rewrite a file without write permission.
+        if (mode == 0444u && geteuid() != 0)
+            continue;
         graft_dir d;
         write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
         ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
