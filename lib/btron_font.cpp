@@ -62,6 +62,23 @@ cell_place find_cell(std::span<const std::uint8_t> image, std::int32_t code)
     return place;
 }
 
+// Copies `height` lines of `width` bytes between buffers of different pitch;
+// the one- and two-byte lines of the system fonts' cells without a call each.
+void copy_lines(std::uint8_t* to, std::int64_t to_pitch, const std::uint8_t* from, std::int64_t from_pitch,
+                std::int64_t height, std::int64_t width)
+{
+    for (std::int64_t y = 0; y < height; ++y, to += to_pitch, from += from_pitch) {
+        if (width == 1) {
+            to[0] = from[0];
+        } else if (width == 2) {
+            to[0] = from[0];
+            to[1] = from[1];
+        } else {
+            std::memcpy(to, from, static_cast<std::size_t>(width));
+        }
+    }
+}
+
 void print_name(std::span<const std::uint8_t> image, const char* label, std::int64_t offset)
 {
     std::fputs(label, stdout);
@@ -119,15 +136,11 @@ std::int32_t copy_btron_font_char(std::span<std::uint8_t> image, std::int32_t co
         return -1;
     if (static_cast<std::int64_t>(buffer.size()) < size)
         return -1;
-    const auto width = static_cast<std::size_t>(cell.width);
-    for (std::int64_t y = 0; y < cell.height; ++y) {
-        std::uint8_t* line = image.data() + cell.first + y * cell.pitch;
-        std::uint8_t* row = buffer.data() + y * cell.width;
-        if (direction == CHAR_STORE)
-            std::memcpy(line, row, width);
-        else
-            std::memcpy(row, line, width);
-    }
+    std::uint8_t* cell_line = image.data() + cell.first;
+    if (direction == CHAR_STORE)
+        copy_lines(cell_line, cell.pitch, buffer.data(), cell.width, cell.height, cell.width);
+    else
+        copy_lines(buffer.data(), cell.width, cell_line, cell.pitch, cell.height, cell.width);
     return static_cast<std::int32_t>(size);
 }
 
@@ -145,12 +158,7 @@ int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code)
     const cell_place cell = find_cell(image, code);
     if (!cell.found)
         return -1;
-    std::uint8_t pattern[glyph_dump_limit];
-    for (std::int64_t y = 0; y < cell.height; ++y)
-        std::memcpy(pattern + y * cell.width, image.data() + cell.first + y * cell.pitch,
-                    static_cast<std::size_t>(cell.width));
-    print_glyph(static_cast<std::uint32_t>(code), std::span<const std::uint8_t>(pattern, static_cast<std::size_t>(size)),
-                row_bytes);
+    print_glyph(static_cast<std::uint32_t>(code), image.data() + cell.first, cell.height, cell.width, cell.pitch);
     return 0;
 }
 

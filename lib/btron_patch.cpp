@@ -33,12 +33,9 @@ bool has_cells(std::span<const std::uint8_t> btron, int width, int height)
 
 // A glyph shorter than the cell leaves the cleared buffer's blank rows below
 // it, and a code whose glyph cannot be loaded keeps the cell as it was.
-void move_glyph(std::span<std::uint8_t> fontx2, std::int32_t fontx2_code, std::span<std::uint8_t> btron,
-                std::int32_t jis,
-                std::int32_t (*load)(std::span<std::uint8_t>, std::int32_t, std::span<std::uint8_t>, int))
+void store_glyph(std::int32_t loaded, std::span<std::uint8_t> btron, std::int32_t jis, glyph_buffer& glyph)
 {
-    glyph_buffer glyph{};
-    if (load(fontx2, fontx2_code, glyph, CHAR_LOAD) >= 0)
+    if (loaded >= 0)
         copy_btron_font_char(btron, jis, glyph, CHAR_STORE);
 }
 
@@ -59,8 +56,10 @@ int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2)
     file_image btron = load_file(name, 0, &size);
     if (btron.empty() || !has_cells(btron, 8, 16))
         return failed;
-    for (std::int32_t code = 0; code < 256; ++code)
-        move_glyph(fontx2, code, btron, hankaku_to_jis(code), copy_fontx2_hankaku_char);
+    for (std::int32_t code = 0; code < 256; ++code) {
+        glyph_buffer glyph{};
+        store_glyph(copy_fontx2_hankaku_char(fontx2, code, glyph, CHAR_LOAD), btron, hankaku_to_jis(code), glyph);
+    }
     return save_status(name, btron);
 }
 
@@ -73,6 +72,8 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
     file_image btron = load_file(name, 0, &size);
     if (btron.empty() || !has_cells(btron, 16, 16))
         return failed;
+    // Found once, not by a CodeTable walk for every code.
+    const fontx2_plane_index index = index_fontx2_plane(fontx2);
     const int blocks = get_fontx2_block_count(fontx2);
     for (int i = 0; i < blocks; ++i) {
         std::uint16_t start = 0;
@@ -81,7 +82,8 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
         // Counted wider than 16 bits, so a block ending at 0xFFFF ends.
         for (std::int32_t code = start; code <= end; ++code) {
             const std::int32_t jis = sjis_to_jis(static_cast<std::uint32_t>(code));
-            move_glyph(fontx2, jis, btron, jis, copy_fontx2_zenkaku_char);
+            glyph_buffer glyph{};
+            store_glyph(copy_fontx2_plane_char(fontx2, index, jis, glyph, CHAR_LOAD), btron, jis, glyph);
         }
     }
     return save_status(name, btron);

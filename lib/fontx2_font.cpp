@@ -21,6 +21,18 @@ std::int64_t code_table_end(std::span<const std::uint8_t> image)
     return code_table_offset + 4 * std::int64_t{get_fontx2_block_count(image)};
 }
 
+struct code_entry {
+    std::uint16_t start;
+    std::uint16_t end;
+};
+
+// Entry i of a CodeTable that the caller has found to lie inside the image.
+code_entry entry_at(std::span<const std::uint8_t> image, int i)
+{
+    const std::uint8_t* p = image.data() + code_table_offset + 4 * i;
+    return {static_cast<std::uint16_t>(p[0] | (p[1] << 8)), static_cast<std::uint16_t>(p[2] | (p[3] << 8))};
+}
+
 // Running index of a Shift_JIS code over the CodeTable, or -1. An entry whose
 // end lies below its start holds no code and counts nothing.
 std::int64_t zenkaku_index(std::span<const std::uint8_t> image, std::uint16_t sjis)
@@ -28,13 +40,12 @@ std::int64_t zenkaku_index(std::span<const std::uint8_t> image, std::uint16_t sj
     const int count = get_fontx2_block_count(image);
     std::int64_t k = 0;
     for (int i = 0; i < count; ++i) {
-        const std::uint16_t start = u16_at(image, code_table_offset + 4 * i);
-        const std::uint16_t end = u16_at(image, code_table_offset + 4 * i + 2);
-        if (end < start)
+        const code_entry e = entry_at(image, i);
+        if (e.end < e.start)
             continue;
-        if (start <= sjis && sjis <= end)
-            return k + (sjis - start);
-        k += end - start + 1;
+        if (e.start <= sjis && sjis <= e.end)
+            return k + (sjis - e.start);
+        k += e.end - e.start + 1;
     }
     return -1;
 }
@@ -193,20 +204,116 @@ const char* bits_to_pattern(int byte)
     return pattern_strings[static_cast<std::size_t>(byte & 0xFF)].data();
 }
 
-int disp_fontx2_font_char(std::span<const std::uint8_t> image, std::int32_t code)
+namespace {
+
+// The glyph dump, once the glyph's offset is known (-1: no glyph).
+int print_fontx2_glyph(std::span<const std::uint8_t> image, std::int32_t code, std::int64_t offset)
 {
-    const std::int32_t row_bytes = get_fontx2_row_bytes(image);
     const std::int32_t size = get_fontx2_glyph_size(image);
     if (size > glyph_dump_limit) {
         std::printf("disp_fontx2_font_char: character too big(%d)\n", size);
         return -1;
     }
-    const std::int64_t offset = glyph_offset(image, code);
     if (offset < 0)
         return -1;
-    print_glyph(static_cast<std::uint32_t>(code),
-                image.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)), row_bytes);
+    // The glyph lies inside the image: its offset was checked when it was found.
+    const std::int64_t row_bytes = get_fontx2_row_bytes(image);
+    print_glyph(static_cast<std::uint32_t>(code), image.data() + offset, row_bytes > 0 ? size / row_bytes : 0,
+                row_bytes, row_bytes);
     return 0;
+}
+
+}  // namespace
+
+int disp_fontx2_font_char(std::span<const std::uint8_t> image, std::int32_t code)
+{
+    if (get_fontx2_glyph_size(image) > glyph_dump_limit)
+        return print_fontx2_glyph(image, code, -1);
+    return print_fontx2_glyph(image, code, glyph_offset(image, code));
+}
+
+fontx2_plane_index index_fontx2_plane(std::span<const std::uint8_t> image)
+{
+    constexpr int plane = 94 * 94;
+    fontx2_plane_index index;
+    index.offset.assign(plane, -1);
+    if (image.size() < fontx2_header_size || !is_fontx2_zenkaku(image) ||
+        !image_range(image, 0, code_table_end(image)))
+        return index;
+    const std::int64_t size = get_fontx2_glyph_size(image);
+    const std::int64_t glyphs = code_table_end(image);
+    const int count = get_fontx2_block_count(image);
+
+    bool ascending = true;
+    std::int32_t last_end = -1;
+    for (int i = 0; i < count && ascending; ++i) {
+        const code_entry e = entry_at(image, i);
+        if (e.end < e.start)
+            continue;
+        ascending = e.start > last_end;
+        last_end = e.end;
+    }
+
+    // The plane's Shift_JIS codes ascend with its JIS codes, so over ascending
+    // entries one pass finds them all; any other table is walked code by code.
+    int i = 0;
+    std::int64_t k_before = 0;
+    for (int p = 0; p < plane; ++p) {
+        const auto sjis = jis_to_sjis(static_cast<std::uint32_t>(((p / 94 + 0x21) << 8) | (p % 94 + 0x21)));
+        std::int64_t k = -1;
+        if (ascending) {
+            for (; i < count; ++i) {
+                const code_entry e = entry_at(image, i);
+                if (e.end < e.start)
+                    continue;
+                if (sjis <= e.end) {
+                    if (e.start <= sjis)
+                        k = k_before + (sjis - e.start);
+                    break;
+                }
+                k_before += e.end - e.start + 1;
+            }
+        } else {
+            k = zenkaku_index(image, sjis);
+        }
+        if (k >= 0 && image_range(image, glyphs + k * size, size))
+            index.offset[static_cast<std::size_t>(p)] = glyphs + k * size;
+    }
+    return index;
+}
+
+namespace {
+
+// The index slot of a code, or -1 when the code lies outside the plane (or
+// the index is not one of a Zenkaku image) and must be looked up instead.
+std::int64_t plane_slot(std::span<const std::uint8_t> image, const fontx2_plane_index& index, std::int32_t code)
+{
+    const int row = (code >> 8) - 0x21;
+    const int cell = (code & 0xFF) - 0x21;
+    if (row < 0 || row >= 94 || cell < 0 || cell >= 94 || index.offset.size() != 94 * 94 ||
+        !is_fontx2_zenkaku(image))
+        return -1;
+    return row * 94 + cell;
+}
+
+}  // namespace
+
+std::int32_t copy_fontx2_plane_char(std::span<std::uint8_t> image, const fontx2_plane_index& index,
+                                    std::int32_t code, std::span<std::uint8_t> buffer, int direction)
+{
+    const std::int64_t slot = plane_slot(image, index, code);
+    if (slot < 0)
+        return copy_fontx2_zenkaku_char(image, code, buffer, direction);
+    return copy_glyph(image, index.offset[static_cast<std::size_t>(slot)], buffer, direction);
+}
+
+int disp_fontx2_plane_char(std::span<const std::uint8_t> image, const fontx2_plane_index& index,
+                           std::int32_t code)
+{
+    const std::int64_t slot = plane_slot(image, index, code);
+    if (slot < 0)
+        return disp_fontx2_font_char(image, code);
+    return print_fontx2_glyph(image, code, index.offset[static_cast<std::size_t>(slot)]);
 }
 
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <span>
 
-// The text of one dumped glyph: ">%04x\n" with the code, then the pattern
-// bytes as 8 characters each, a newline after every `row_bytes` of them.
+// The text of one dumped glyph: ">%04x\n" with the code, then each row of the
+// pattern as 8 characters a byte and a newline.
 
 inline constexpr int glyph_dump_limit = 256;  // largest pattern that is dumped
 
 // The 9-byte pattern string ("*" per set bit, " " per clear bit, NUL) of every byte.
 extern const std::array<std::array<char, 9>, 256> pattern_strings;
 
-void print_glyph(std::uint32_t code, std::span<const std::uint8_t> pattern, std::int32_t row_bytes);
+// Prints the glyph whose `height` rows of `width` bytes lie `pitch` bytes apart
+// from `first` on; the caller has checked that they lie inside its image and
+// that height x width is at most glyph_dump_limit.
+void print_glyph(std::uint32_t code, const std::uint8_t* first, std::int64_t height, std::int64_t width,
+                 std::int64_t pitch);
