@@ -18,9 +18,14 @@ bool open_pending_file(pending_file& file, const char* target)
     // could not have been written in place.
     if (kind_of_file(target) == file_kind::other || !may_replace_file(target))
         return false;
-    file.target = target;
+    // A link to the font is kept, and the font it points to replaced.
+    file.target = file_behind(target);
     file.stream = create_temp_file(file.target, file.temp);
-    return file.stream != nullptr;
+    if (file.stream == nullptr)
+        return false;
+    // Records are small; the file goes out in a few large writes.
+    std::setvbuf(file.stream, nullptr, _IOFBF, 1 << 16);
+    return true;
 }
 
 bool write_pending_file(pending_file& file, std::span<const std::uint8_t> bytes)

@@ -77,6 +77,11 @@ file_kind kind_of_file(const char* name)
                                                                                  : file_kind::regular;
 }
 
+std::string file_behind(const char* name)
+{
+    return name;
+}
+
 bool may_replace_file(const char* name)
 {
     const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
@@ -163,6 +168,19 @@ file_kind kind_of_file(const char* name)
     if (stat(name, &st) != 0)
         return errno == ENOENT ? file_kind::missing : file_kind::other;
     return S_ISREG(st.st_mode) ? file_kind::regular : file_kind::other;
+}
+
+std::string file_behind(const char* name)
+{
+    struct stat st {};
+    if (lstat(name, &st) != 0 || !S_ISLNK(st.st_mode))
+        return name;
+    char* resolved = realpath(name, nullptr);
+    if (resolved == nullptr)
+        return name;  // a dangling link: the link itself is what gets written
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
 }
 
 bool may_replace_file(const char* name)

@@ -23,6 +23,10 @@ std::FILE* open_file(const char* name, const char* mode);
 // What the name denotes, following symbolic links.
 file_kind kind_of_file(const char* name);
 
+// The file that writing `name` would change: a symbolic link's final target,
+// so that replacing it leaves the link in place. Elsewhere the name itself.
+std::string file_behind(const char* name);
+
 // False for an existing file that this user may not write: replacing it by
 // renaming would get round the protection that writing it in place respects.
 bool may_replace_file(const char* name);

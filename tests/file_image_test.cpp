@@ -297,4 +297,19 @@ TEST(SaveFile, KeepsAFileThatTheUserMayNotWrite)
     EXPECT_EQ(list_dir(dir.path), std::vector<std::string>{"font"});
 }
 
+TEST(SaveFile, ReplacesTheFileALinkPointsToAndKeepsTheLink)
+{
+    scratch_dir dir;
+    fs::create_directory(dir / "fonts");
+    write_file(dir / "fonts" / "font", all_byte_values(10));
+    fs::create_symlink("fonts/font", dir / "link");
+    const bytes content = all_byte_values(300);
+    EXPECT_EQ(save_file((dir / "link").string().c_str(), content), 300);
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(fs::read_symlink(dir / "link"), "fonts/font");
+    EXPECT_EQ(read_file(dir / "fonts" / "font"), content);
+    EXPECT_EQ(list_dir(dir / "fonts"), std::vector<std::string>{"font"});
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"fonts", "link"}));
+}
+
 }  // namespace
