@@ -35,18 +35,22 @@ cell_place find_cell(std::span<const std::uint8_t> image, std::int32_t code)
     cell_place place;
     if (image.size() < btron_header_size)
         return place;
-    const std::int32_t top = u16_at(image, char_code_top_offset);
-    const std::int32_t bottom = u16_at(image, char_code_bottom_offset);
+    // Inside the font header and, once checked, the image header, every field
+    // is read straight from the image.
+    const std::uint8_t* font = image.data();
+    const std::int32_t top = font[char_code_top_offset] | (font[char_code_top_offset + 1] << 8);
+    const std::int32_t bottom = font[char_code_bottom_offset] | (font[char_code_bottom_offset + 1] << 8);
     if (code < top || code > bottom)
         return place;
     const std::int64_t header = image_header(image);
     if (!image_range(image, header, image_header_size))
         return place;
 
-    const std::int64_t h = byte_at(image, header);
-    const std::int64_t w = byte_at(image, header + 1);
-    const std::int64_t r = s16_at(image, header + 2);
-    const std::int64_t d = s16_at(image, header + 6);
+    const std::uint8_t* fields = font + header;
+    const std::int64_t h = fields[0];
+    const std::int64_t w = fields[1];
+    const std::int64_t r = static_cast<std::int16_t>(fields[2] | (fields[3] << 8));
+    const std::int64_t d = static_cast<std::int16_t>(fields[6] | (fields[7] << 8));
     const std::int64_t b = w / 8;
     if (b < 1 || r < b)
         return place;  // no cell would be addressable, and N = R / B would divide by zero
@@ -64,18 +68,25 @@ cell_place find_cell(std::span<const std::uint8_t> image, std::int32_t code)
 
 // Copies `height` lines of `width` bytes between buffers of different pitch;
 // the one- and two-byte lines of the system fonts' cells without a call each.
+template <int width>
+void copy_fixed_lines(std::uint8_t* to, std::int64_t to_pitch, const std::uint8_t* from, std::int64_t from_pitch,
+                      std::int64_t height)
+{
+    for (std::int64_t y = 0; y < height; ++y, to += to_pitch, from += from_pitch)
+        for (int x = 0; x < width; ++x)
+            to[x] = from[x];
+}
+
 void copy_lines(std::uint8_t* to, std::int64_t to_pitch, const std::uint8_t* from, std::int64_t from_pitch,
                 std::int64_t height, std::int64_t width)
 {
-    for (std::int64_t y = 0; y < height; ++y, to += to_pitch, from += from_pitch) {
-        if (width == 1) {
-            to[0] = from[0];
-        } else if (width == 2) {
-            to[0] = from[0];
-            to[1] = from[1];
-        } else {
+    if (width == 1) {
+        copy_fixed_lines<1>(to, to_pitch, from, from_pitch, height);
+    } else if (width == 2) {
+        copy_fixed_lines<2>(to, to_pitch, from, from_pitch, height);
+    } else {
+        for (std::int64_t y = 0; y < height; ++y, to += to_pitch, from += from_pitch)
             std::memcpy(to, from, static_cast<std::size_t>(width));
-        }
     }
 }
 

@@ -24,7 +24,9 @@ bool open_pending_file(pending_file& file, const char* target)
     if (file.stream == nullptr)
         return false;
     // Records are small; the file goes out in a few large writes.
-    std::setvbuf(file.stream, nullptr, _IOFBF, 1 << 16);
+    constexpr std::size_t buffer_size = 1 << 16;
+    file.buffer = std::make_unique<char[]>(buffer_size);
+    std::setvbuf(file.stream, file.buffer.get(), _IOFBF, buffer_size);
     return true;
 }
 

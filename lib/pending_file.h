@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <memory>
 #include <string>
 
 // A file written under a temporary name beside its target and moved over the
@@ -13,6 +14,7 @@ struct pending_file {
     std::string target;
     std::string temp;
     std::FILE* stream = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's, so it outlives the stream
     bool closed = false;  // flushed, synced and closed: ready to commit
     bool committed = false;
 
