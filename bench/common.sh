@@ -1,0 +1,58 @@
+# Shared by bench/run.sh and bench/check_outputs.sh: tool check, build, fonts.
+# Sourced, not run.
+
+BENCH_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(dirname "$BENCH_SRC")
+BUILD=${BENCH_BUILD_DIR:-$ROOT/build/bench}
+
+CELLSCOPE=$BUILD/inspect/cellscope
+GRIDSCOPE=$BUILD/inspect/gridscope
+GLYPHGRAFT=$BUILD/convert/glyphgraft
+GLYPHHARVEST=$BUILD/convert/glyphharvest
+MAKE_FONTS=$BUILD/bench/make_bench_fonts
+IO_FLOOR=$BUILD/bench/io_floor
+
+# The system fonts' Shift_JIS names, raw and as io_floor's \xHH spelling.
+ZEN_SYS=$'\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000'
+HAN_SYS=$'\x8a\xee\x96\x7b\x89\x70\x90\x94.000'
+ZEN_SYS_ESC='\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000'
+HAN_SYS_ESC='\x8a\xee\x96\x7b\x89\x70\x90\x94.000'
+
+# need_tools TOOL:PACKAGE... : names every missing tool with the Debian
+# package that brings it, and stops. Nothing is installed from here.
+need_tools() {
+    local missing=() item tool package
+    for item in "$@"; do
+        tool=${item%%:*}
+        package=${item#*:}
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            missing+=("$tool (Debian package: $package)")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "missing tools:" >&2
+        printf '  %s\n' "${missing[@]}" >&2
+        echo "install them (for instance: apt-get install -y <package>) and run again" >&2
+        exit 2
+    fi
+}
+
+# Release build of the four programs and the benchmark's tools, in $BUILD.
+build_all() {
+    mkdir -p "$BUILD"
+    local log=$BUILD/bench-build.log
+    if ! { cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFONT_TOOLS_BENCH=ON \
+               -DFONT_TOOLS_TESTS=OFF -DFONT_TOOLS_FUZZ=OFF &&
+           cmake --build "$BUILD" -j "${BENCH_JOBS:-4}"; } >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "build failed; full log: $log" >&2
+        exit 1
+    fi
+}
+
+# make_fonts DIR: the benchmark fonts, the same bytes on every run.
+make_fonts() {
+    "$MAKE_FONTS" "$1" || { echo "font generation failed" >&2; exit 1; }
+}
+
+file_size() { stat -c %s "$1"; }
