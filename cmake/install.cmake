@@ -12,16 +12,22 @@ include(GNUInstallDirs)
 # themselves, so that cpack run beside the tests does not rebuild under them.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-install(TARGETS cellscope gridscope glyphgraft glyphharvest
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES
-          ${PROJECT_SOURCE_DIR}/man/cellscope.1
-          ${PROJECT_SOURCE_DIR}/man/gridscope.1
-          ${PROJECT_SOURCE_DIR}/man/glyphgraft.1
-          ${PROJECT_SOURCE_DIR}/man/glyphharvest.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+  # A Windows user unpacks one folder: the programs with the README beside them.
+  install(TARGETS cellscope gridscope glyphgraft glyphharvest RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+else()
+  install(TARGETS cellscope gridscope glyphgraft glyphharvest
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES
+            ${PROJECT_SOURCE_DIR}/man/cellscope.1
+            ${PROJECT_SOURCE_DIR}/man/gridscope.1
+            ${PROJECT_SOURCE_DIR}/man/glyphgraft.1
+            ${PROJECT_SOURCE_DIR}/man/glyphharvest.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_PACKAGE_NAME ${font_tools_package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

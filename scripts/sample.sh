@@ -18,6 +18,7 @@ mincho=$(printf '\212\356\226\173\226\276\222\251.000')   # 基本明朝.000 in 
 eisu=$(printf '\212\356\226\173\211\160\220\224.000')     # 基本英数.000 in Shift_JIS
 cp "$samples/mincho16.btron" "$mincho"
 cp "$samples/eisu8x16.btron" "$eisu"
+chmod u+w "$mincho" "$eisu"   # glyphgraft replaces only a font that may be written
 
 step() { printf '\n$ %s\n' "$*"; }
 

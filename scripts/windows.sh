@@ -21,3 +21,15 @@ cmake --build --preset default -j "$jobs" >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" >/dev/null
 bash tests/wine/run.sh build/default build/windows
+
+# The zip for Windows users: the four programs, the README and the licence.
+rm -f build/windows/bitmap-font-tools-*-win64.zip
+(cd build/windows && cpack -G ZIP >/dev/null)
+zip=$(ls build/windows/bitmap-font-tools-*-win64.zip)
+listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort | tr '\n' ' ')
+expected="LICENSE README.md cellscope.exe glyphgraft.exe glyphharvest.exe gridscope.exe "
+if [ "$listing" != "$expected" ]; then
+    echo "windows zip: unexpected contents: $listing"
+    exit 1
+fi
+echo "windows zip: $zip"

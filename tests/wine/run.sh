@@ -81,6 +81,7 @@ road() {
     mkdir -p "$dir"
     cp "$samples/mincho16.btron" "$dir/$mincho_utf8"
     cp "$samples/eisu8x16.btron" "$dir/$eisu_utf8"
+    chmod 644 "$dir/$mincho_utf8" "$dir/$eisu_utf8"
     (cd "$dir" && $run convert/glyphgraft "$samples/shnmk16min.fnt" && $run convert/glyphgraft "$samples/shnm8x16r.fnt" &&
         $run convert/glyphharvest z && $run convert/glyphharvest h) > "$dir/road.out"
     echo $? >> "$dir/road.out"
@@ -96,6 +97,7 @@ if [ "$(ls -A "$work/road-windows" | wc -l)" -eq 6 ]; then ok; else bad "road: s
 d=$work/fault
 mkdir -p "$d"
 cp "$samples/mincho16.btron" "$d/$mincho_utf8"
+chmod 644 "$d/$mincho_utf8"
 printf 'old' > "$d/jpnzn16x.qlt"
 out=$(cd "$d" && trap "" XFSZ && ulimit -f 64 && exe convert/glyphgraft "$samples/shnmk16min.fnt"; echo "status $?")
 [ "$out" = "failed.
@@ -106,6 +108,17 @@ out=$(cd "$d" && trap "" XFSZ && ulimit -f 64 && exe convert/glyphharvest z; ech
 status 255" ] && ok || bad "harvest under a file-size limit printed: $out"
 [ "$(cat "$d/jpnzn16x.qlt")" = old ] && ok || bad "harvest under a file-size limit changed jpnzn16x.qlt"
 [ "$(ls -A "$d" | wc -l)" -eq 2 ] && ok || bad "fault: stray files: $(ls -A "$d")"
+
+# A read-only system font is not replaced (Windows has no root to get round it).
+d=$work/read-only
+mkdir -p "$d"
+cp "$samples/mincho16.btron" "$d/$mincho_utf8"
+chmod 444 "$d/$mincho_utf8"
+out=$(cd "$d" && exe convert/glyphgraft "$samples/shnmk16min.fnt"; echo "status $?")
+[ "$out" = "failed.
+status 255" ] && ok || bad "graft into a read-only system font printed: $out"
+cmp -s "$d/$mincho_utf8" "$samples/mincho16.btron" && ok || bad "graft changed a read-only system font"
+[ "$(ls -A "$d" | wc -l)" -eq 1 ] && ok || bad "read-only: stray files: $(ls -A "$d")"
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
