@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 
 #include "btron_font.h"
 #include "capture_stdout.h"
+#include "expected_text.h"
 #include "font_builders.h"
 
 namespace {
@@ -25,39 +25,6 @@ btron_params small(std::uint8_t height, std::uint8_t width, std::int16_t row_byt
     p.row_bytes = row_bytes;
     p.bottom = static_cast<std::uint16_t>(0x2121 + cells - 1);
     return p;
-}
-
-bytes cell_bytes(std::uint32_t k, std::size_t size)
-{
-    bytes glyph(size);
-    for (std::size_t i = 0; i < size; ++i)
-        glyph[i] = glyph_byte(k, static_cast<std::uint32_t>(i));
-    return glyph;
-}
-
-bytes part(const bytes& image, std::size_t offset, std::size_t length)
-{
-    return bytes(image.begin() + static_cast<std::ptrdiff_t>(offset),
-                 image.begin() + static_cast<std::ptrdiff_t>(offset + length));
-}
-
-std::string dump_text(const std::string& heading, const bytes& pattern, std::size_t row_bytes)
-{
-    std::string text = ">" + heading + "\n";
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit)
-            text += (pattern[i] >> bit) & 1 ? '*' : ' ';
-        if ((i + 1) % row_bytes == 0)
-            text += '\n';
-    }
-    return text;
-}
-
-std::string hex(std::int32_t code)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(code));
-    return text;
 }
 
 std::string report(const bytes& image)
@@ -176,7 +143,7 @@ TEST(CopyBtronFontChar, AddressesCellsBandByBand)
         for (std::size_t y = 0; y < h; ++y)
             for (std::size_t x = 0; x < b; ++x)
                 EXPECT_EQ(buffer[y * b + x], original[s.first + r * y + x]) << s.what << " y " << y << " x " << x;
-        EXPECT_EQ(buffer, cell_bytes(static_cast<std::uint32_t>(s.cell), h * b)) << s.what;
+        EXPECT_EQ(buffer, glyph_pattern(static_cast<std::uint32_t>(s.cell), h * b)) << s.what;
         EXPECT_EQ(image, original) << s.what;
 
         bytes glyph(h * b);
@@ -201,7 +168,7 @@ TEST(CopyBtronFontChar, MovesWholeGlyphsOfTheSystemFontSizes)
         for (const std::int32_t code : {0x2121, 0x217E, 0x2221, 0x4E5F, 0x7E7E}) {
             bytes buffer(static_cast<std::size_t>(size), untouched);
             EXPECT_EQ(copy_btron_font_char(image, code, buffer, CHAR_LOAD), size) << std::hex << code;
-            EXPECT_EQ(buffer, cell_bytes(static_cast<std::uint32_t>(btron_char_index(code, 0x2121)), buffer.size()));
+            EXPECT_EQ(buffer, glyph_pattern(static_cast<std::uint32_t>(btron_char_index(code, 0x2121)), buffer.size()));
             bytes glyph = buffer;
             std::reverse(glyph.begin(), glyph.end());
             EXPECT_EQ(copy_btron_font_char(image, code, glyph, CHAR_STORE), size);
@@ -236,7 +203,7 @@ TEST(CopyBtronFontChar, AcceptsCodesFromTopToBottomOnly)
             EXPECT_EQ(copy_btron_font_char(image, s.code, glyph, CHAR_STORE), -1) << std::hex << s.code;
         } else {
             EXPECT_EQ(result, 4) << std::hex << s.code;
-            EXPECT_EQ(buffer, cell_bytes(static_cast<std::uint32_t>(s.cell), 4)) << std::hex << s.code;
+            EXPECT_EQ(buffer, glyph_pattern(static_cast<std::uint32_t>(s.cell), 4)) << std::hex << s.code;
         }
     }
     EXPECT_EQ(image, original);
@@ -444,7 +411,7 @@ TEST(CopyBtronFontChar, TruncatedImagesGiveMinusOneAndStayInBounds)
                 bytes buffer(8, untouched);
                 ASSERT_EQ(copy_btron_font_char(image, code, buffer, CHAR_LOAD), want)
                     << length << " bytes, code " << std::hex << code;
-                EXPECT_EQ(buffer, whole ? cell_bytes(static_cast<std::uint32_t>(k), 8) : bytes(8, untouched));
+                EXPECT_EQ(buffer, whole ? glyph_pattern(static_cast<std::uint32_t>(k), 8) : bytes(8, untouched));
 
                 bytes glyph(8, 0x3C);
                 ASSERT_EQ(copy_btron_font_char(image, code, glyph, CHAR_STORE), want) << length;
@@ -463,7 +430,9 @@ TEST(CopyBtronFontChar, TruncatedImagesGiveMinusOneAndStayInBounds)
                 const dump_result shown = dump(cut, code);
                 EXPECT_EQ(shown.result, whole ? 0 : -1) << length;
                 const std::string text =
-                    whole ? dump_text(hex(code), cell_bytes(static_cast<std::uint32_t>(k), 8), 2) : refusal;
+                    whole ? glyph_text(static_cast<std::uint32_t>(code),
+                                       glyph_pattern(static_cast<std::uint32_t>(k), 8), 2)
+                          : refusal;
                 EXPECT_EQ(shown.text, text) << length;
             }
             const std::string text = report(cut);
@@ -509,9 +478,8 @@ TEST(DispBtronFontChar, PrintsHLinesOfBTimes8Characters)
         const std::size_t size = s.params.height * b;
         const dump_result shown = dump(image, s.code);
         EXPECT_EQ(shown.result, 0) << s.heading;
-        EXPECT_EQ(shown.text,
-                  dump_text(s.heading, cell_bytes(static_cast<std::uint32_t>(btron_char_index(s.code, 0x2121)), size), b))
-            << s.heading;
+        const auto cell = static_cast<std::uint32_t>(btron_char_index(s.code, 0x2121));
+        EXPECT_EQ(shown.text, dump_text(s.heading, glyph_pattern(cell, size), b)) << s.heading;
     }
 }
 

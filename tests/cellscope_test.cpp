@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "expected_text.h"
 #include "font_builders.h"
 #include "jis_code.h"
 #include "program_run.h"
@@ -21,84 +20,22 @@ constexpr int status = 255;
 
 run_result cellscope(const scratch_dir& dir, const std::vector<std::string>& args)
 {
-    run_options options;
-    options.cwd = dir.path;
-    return run_program(cellscope_path, args, options);
-}
-
-bytes sample(const std::string& name)
-{
-    return read_file(std::filesystem::path(SAMPLES_DIR) / name);
-}
-
-__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
-// Large outputs: report the first difference instead of both texts whole.
-void expect_same_text(const std::string& actual, const std::string& expected, const std::string& what = "")
-{
-    if (actual == expected)
-        return;
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    ADD_FAILURE() << what << ": outputs differ at byte " << at << " (lengths " << actual.size() << " and "
-                  << expected.size() << ")\nactual:   ..." << actual.substr(from, 80) << "\nexpected: ..."
-                  << expected.substr(from, 80);
-}
-
-// The dump text of one glyph, built independently of the library.
-std::string glyph_text(std::uint32_t code, const bytes& pattern, std::size_t row_bytes)
-{
-    std::string text = format(">%04x\n", code);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit)
-            text += (pattern[i] >> bit) & 1 ? '*' : ' ';
-        if ((i + 1) % row_bytes == 0)
-            text += '\n';
-    }
-    return text;
-}
-
-bytes builder_pattern(std::uint32_t slot, std::size_t size)
-{
-    bytes pattern;
-    for (std::size_t i = 0; i < size; ++i)
-        pattern.push_back(glyph_byte(slot, static_cast<std::uint32_t>(i)));
-    return pattern;
-}
-
-std::uint8_t byte_or_zero(const bytes& image, std::size_t offset)
-{
-    return offset < image.size() ? image[offset] : 0;
-}
-
-std::uint16_t u16_or_zero(const bytes& image, std::size_t offset)
-{
-    return static_cast<std::uint16_t>(byte_or_zero(image, offset) | byte_or_zero(image, offset + 1) << 8);
+    return run_in(dir, cellscope_path, args);
 }
 
 // The header report of an image, every byte past its end read as zero.
 std::string fontx2_report(const bytes& image)
 {
     std::string name;
-    for (std::size_t i = 6; i < 14 && byte_or_zero(image, i) != 0; ++i)
+    for (std::size_t i = 6; i < 14 && u8_or_zero(image, i) != 0; ++i)
         name += static_cast<char>(image[i]);
-    const int code_type = byte_or_zero(image, 16);
-    std::string report = "FontName: " + name + "\n" + format("XSize\t: %d\n", byte_or_zero(image, 14)) +
-                         format("YSize\t: %d\n", byte_or_zero(image, 15)) + "CodeType: " +
+    const int code_type = u8_or_zero(image, 16);
+    std::string report = "FontName: " + name + "\n" + format("XSize\t: %d\n", u8_or_zero(image, 14)) +
+                         format("YSize\t: %d\n", u8_or_zero(image, 15)) + "CodeType: " +
                          (code_type == 0 ? "Hankaku" : "Zenkaku") + "\n";
     if (code_type != 1)
         return report;
-    const int count = byte_or_zero(image, 17);
+    const int count = u8_or_zero(image, 17);
     report += format("\nCodeTable: %d entries\n", count);
     for (int i = 0; i < count; ++i) {
         const std::uint16_t start = u16_or_zero(image, 18 + 4 * i);
@@ -141,48 +78,6 @@ std::int64_t glyph_end(const bytes& image, std::uint32_t code)
     return -1;
 }
 
-struct glyph_block {
-    std::uint32_t code = 0;
-    std::string text;  // heading line and rows
-};
-
-// Cuts a dump (the output after the report) into its glyphs.
-std::vector<glyph_block> split_glyphs(std::string_view dump)
-{
-    std::vector<glyph_block> blocks;
-    std::size_t pos = 0;
-    while (pos < dump.size()) {
-        std::size_t end = dump.find('\n', pos);
-        end = end == std::string_view::npos ? dump.size() : end + 1;
-        const std::string_view line = dump.substr(pos, end - pos);
-        if (line.starts_with('>'))
-            blocks.push_back({static_cast<std::uint32_t>(std::stoul(std::string(line.substr(1)), nullptr, 16)),
-                              std::string(line)});
-        else if (!blocks.empty())
-            blocks.back().text += line;
-        else
-            ADD_FAILURE() << "text before the first glyph: " << line;
-        pos = end;
-    }
-    return blocks;
-}
-
-// Rows of exactly `width` blanks and asterisks, `rows` of them after the heading.
-bool well_formed(const glyph_block& block, int rows, std::size_t width)
-{
-    std::size_t pos = block.text.find('\n') + 1;
-    int count = 0;
-    while (pos < block.text.size()) {
-        const std::size_t end = block.text.find('\n', pos);
-        if (end == std::string::npos || end - pos != width ||
-            block.text.find_first_not_of(" *", pos) < end)
-            return false;
-        ++count;
-        pos = end + 1;
-    }
-    return count == rows;
-}
-
 std::string glyph_of(const std::vector<glyph_block>& blocks, std::uint32_t code)
 {
     for (const auto& block : blocks)
@@ -199,7 +94,7 @@ std::string small_hankaku_dump()
 {
     std::string dump;
     for (std::uint32_t code = 0; code < 256; ++code)
-        dump += glyph_text(code, builder_pattern(code, 3), 1);
+        dump += glyph_text(code, glyph_pattern(code, 3), 1);
     return dump;
 }
 
@@ -279,7 +174,7 @@ TEST(Cellscope, FileWithoutTheSignatureOrWholeHeaderIsNotFontx2)
         {"other last letter", last_letter},
         {"signature not at the start", shifted},
         {"text", bytes(text.begin(), text.end())},
-        {"BTRON font", sample("eisu8x16.btron")},
+        {"BTRON font", read_sample("eisu8x16.btron")},
         {"signature alone", bytes(header.begin(), header.begin() + 6)},
         {"header without CodeType", bytes(header.begin(), header.begin() + 16)},
         {"one byte", bytes{'F'}},
@@ -316,7 +211,7 @@ TEST(Cellscope, HankakuDumpShowsEveryByteAsEightDots)
               "  *  *  \n"
               " ****** \n"
               "*      *\n");
-    EXPECT_EQ(blocks[0x42].text, glyph_text(0x42, builder_pattern(0x42, 4), 1));
+    EXPECT_EQ(blocks[0x42].text, glyph_text(0x42, glyph_pattern(0x42, 4), 1));
 }
 
 TEST(Cellscope, TwelveDotRowsTakeTwoBytesAndPrintSixteenCharacters)
@@ -337,7 +232,7 @@ TEST(Cellscope, TwelveDotRowsTakeTwoBytesAndPrintSixteenCharacters)
               "************    \n"
               "*          *    \n");
     // The last glyph is found only if every glyph before it took four bytes.
-    EXPECT_EQ(blocks[0xFF].text, glyph_text(0xFF, builder_pattern(0xFF, 4), 2));
+    EXPECT_EQ(blocks[0xFF].text, glyph_text(0xFF, glyph_pattern(0xFF, 4), 2));
     EXPECT_EQ(result.status, status);
 }
 
@@ -368,15 +263,15 @@ TEST(Cellscope, ZenkakuReportListsTheTableAndDumpRunsInJisOrder)
     EXPECT_EQ(plain.out, report);
     EXPECT_EQ(plain.status, status);
 
-    const std::string dump = glyph_text(0x215F, builder_pattern(3, 4), 2) +
-                             glyph_text(0x2160, builder_pattern(5, 4), 2) +
-                             glyph_text(0x2341, builder_pattern(0, 4), 2) +
-                             glyph_text(0x2342, builder_pattern(1, 4), 2) +
-                             glyph_text(0x2343, builder_pattern(2, 4), 2) +
+    const std::string dump = glyph_text(0x215F, glyph_pattern(3, 4), 2) +
+                             glyph_text(0x2160, glyph_pattern(5, 4), 2) +
+                             glyph_text(0x2341, glyph_pattern(0, 4), 2) +
+                             glyph_text(0x2342, glyph_pattern(1, 4), 2) +
+                             glyph_text(0x2343, glyph_pattern(2, 4), 2) +
                              ">3021\n"
                              "********        \n"
                              "    ********    \n" +
-                             glyph_text(0x3022, builder_pattern(8, 4), 2);
+                             glyph_text(0x3022, glyph_pattern(8, 4), 2);
     const run_result dumped = cellscope(dir, {"font.fnt", "-d"});
     expect_same_text(dumped.out, report + dump, "Zenkaku dump");
     EXPECT_EQ(dumped.status, status);
@@ -446,7 +341,7 @@ TEST(Cellscope, GlyphOfExactly256BytesIsDumped)
     ASSERT_TRUE(result.out.starts_with(report));
     const auto blocks = split_glyphs(std::string_view(result.out).substr(report.size()));
     ASSERT_EQ(blocks.size(), 256u);
-    EXPECT_EQ(blocks[200].text, glyph_text(200, builder_pattern(200, 256), 16));
+    EXPECT_EQ(blocks[200].text, glyph_text(200, glyph_pattern(200, 256), 16));
     EXPECT_TRUE(well_formed(blocks[255], 16, 128));
 }
 
@@ -464,7 +359,7 @@ TEST(Cellscope, EmptyGlyphsPrintTheirHeadingAlone)
 
 TEST(CellscopeSamples, HankakuSampleDumpsAll256Glyphs)
 {
-    const run_result result = run_program(cellscope_path, {std::string(SAMPLES_DIR) + "/shnm8x16r.fnt", "-d"});
+    const run_result result = run_program(cellscope_path, {sample_path("shnm8x16r.fnt"), "-d"});
     EXPECT_EQ(result.status, status);
     const std::string report = "FontName: SHNM8X16\nXSize\t: 8\nYSize\t: 16\nCodeType: Hankaku\n";
     ASSERT_TRUE(result.out.starts_with(report)) << result.out.substr(0, 200);
@@ -496,8 +391,8 @@ TEST(CellscopeSamples, HankakuSampleDumpsAll256Glyphs)
 
 TEST(CellscopeSamples, ZenkakuSampleDumpsEveryTableGlyphInJisOrder)
 {
-    const bytes font = sample("shnmk16min.fnt");
-    const run_result result = run_program(cellscope_path, {std::string(SAMPLES_DIR) + "/shnmk16min.fnt", "-d"});
+    const bytes font = read_sample("shnmk16min.fnt");
+    const run_result result = run_program(cellscope_path, {sample_path("shnmk16min.fnt"), "-d"});
     EXPECT_EQ(result.status, status);
     const std::string report = fontx2_report(font);
     ASSERT_TRUE(report.starts_with("FontName: SHNMK16M\nXSize\t: 16\nYSize\t: 16\nCodeType: Zenkaku\n\n"
@@ -539,8 +434,8 @@ class CellscopeTruncated : public testing::TestWithParam<std::string> {};
 
 TEST_P(CellscopeTruncated, PrintsOnlyWhatLiesInside)
 {
-    const bytes font = sample(GetParam());
-    const run_result whole = run_program(cellscope_path, {std::string(SAMPLES_DIR) + "/" + GetParam(), "-d"});
+    const bytes font = read_sample(GetParam());
+    const run_result whole = run_program(cellscope_path, {sample_path(GetParam()), "-d"});
     const std::string whole_report = fontx2_report(font);
     ASSERT_TRUE(whole.out.starts_with(whole_report));
     const auto blocks = split_glyphs(std::string_view(whole.out).substr(whole_report.size()));

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,14 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, bytes> contents(const fs::path& dir)
-{
-    std::map<std::string, bytes> files;
-    for (const std::string& name : list_dir(dir))
-        files[name] = fs::is_directory(dir / name) ? bytes{} : read_file(dir / name);
-    return files;
-}
 
 // Runs `convert` in a child in `dir` with writes limited to `limit` bytes a
 // file; its status, or -1 when it did not end normally.
@@ -98,12 +89,12 @@ TEST_P(HarvestFaults, FailingAtEveryRecordBoundaryChangesNothing)
     write_file(dir / (c.zenkaku ? zenkaku_system_font : hankaku_system_font), sample(c.system_font_sample));
     for (const auto& [name, size] : c.outputs)
         write_file(dir / name, bytes(5, static_cast<std::uint8_t>(name.size())));
-    const auto before = contents(dir.path);
+    const auto before = snapshot(dir.path);
     const auto make = c.zenkaku ? make_fontx2_zenkaku_font : make_fontx2_hankaku_font;
 
     for (const std::int64_t limit : c.limits) {
         ASSERT_EQ(limited_run(dir.path, limit, make), 255) << c.option << " limit " << limit;
-        ASSERT_TRUE(contents(dir.path) == before) << c.option << " limit " << limit;
+        ASSERT_TRUE(snapshot(dir.path) == before) << c.option << " limit " << limit;
     }
     // The limit alone made it fail.
     EXPECT_EQ(limited_run(dir.path, c.outputs.back().second, make), 0) << c.option;
@@ -137,7 +128,7 @@ TEST(FaultInjection, GraftFailingAtManyPointsOfTheSaveChangesNothing)
     scratch_dir dir;
     write_file(dir / zenkaku_system_font, blank);
     write_file(dir / "font.fnt", sample("shnmk16min.fnt"));
-    const auto before = contents(dir.path);
+    const auto before = snapshot(dir.path);
     bytes fontx2 = sample("shnmk16min.fnt");
     const auto graft = [&] { return patch_btron_zenkaku_font(fontx2); };
 
@@ -148,10 +139,10 @@ TEST(FaultInjection, GraftFailingAtManyPointsOfTheSaveChangesNothing)
     limits.push_back(size - 1);
     for (const std::int64_t limit : limits) {
         ASSERT_EQ(limited_run(dir.path, limit, graft), 255) << "limit " << limit;
-        ASSERT_TRUE(contents(dir.path) == before) << "limit " << limit;
+        ASSERT_TRUE(snapshot(dir.path) == before) << "limit " << limit;
     }
     EXPECT_EQ(limited_run(dir.path, size, graft), 0);
-    EXPECT_TRUE(contents(dir.path) != before);
+    EXPECT_TRUE(snapshot(dir.path) != before);
     std::printf("glyphgraft: %zu injected write faults\n", limits.size());
 }
 
@@ -165,14 +156,14 @@ TEST(FaultInjection, SystemFontMissingOrADirectory)
             fs::create_directory(dir / zenkaku_system_font);
             fs::create_directory(dir / hankaku_system_font);
         }
-        const auto before = contents(dir.path);
+        const auto before = snapshot(dir.path);
         for (const auto& [program, arg] : {std::pair{glyphgraft_path, std::string("font.fnt")},
                                            std::pair{glyphharvest_path, std::string("z")},
                                            std::pair{glyphharvest_path, std::string("h")}}) {
             const run_result r = run_program(program, {arg}, {dir.path});
             EXPECT_EQ(r.out, "failed.\n") << arg << (as_directory ? " (directory)" : " (missing)");
             EXPECT_EQ(r.status, 255);
-            EXPECT_EQ(contents(dir.path), before);
+            EXPECT_EQ(snapshot(dir.path), before);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "font_builders.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 void put16(bytes& image, std::size_t offset, std::uint16_t value)
@@ -13,6 +14,42 @@ void put32(bytes& image, std::size_t offset, std::uint32_t value)
 {
     put16(image, offset, static_cast<std::uint16_t>(value & 0xFFFF));
     put16(image, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+bytes part(const bytes& image, std::size_t offset, std::size_t length)
+{
+    return bytes(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                 image.begin() + static_cast<std::ptrdiff_t>(offset + length));
+}
+
+std::uint8_t u8_or_zero(const bytes& image, std::int64_t offset)
+{
+    return offset >= 0 && offset < static_cast<std::int64_t>(image.size()) ? image[static_cast<std::size_t>(offset)]
+                                                                           : 0;
+}
+
+std::uint16_t u16_or_zero(const bytes& image, std::int64_t offset)
+{
+    return static_cast<std::uint16_t>(u8_or_zero(image, offset) | u8_or_zero(image, offset + 1) << 8);
+}
+
+std::int16_t s16_or_zero(const bytes& image, std::int64_t offset)
+{
+    return static_cast<std::int16_t>(u16_or_zero(image, offset));
+}
+
+std::int32_t s32_or_zero(const bytes& image, std::int64_t offset)
+{
+    return static_cast<std::int32_t>(u16_or_zero(image, offset) |
+                                     static_cast<std::uint32_t>(u16_or_zero(image, offset + 2)) << 16);
+}
+
+bytes glyph_pattern(std::uint32_t slot, std::size_t size)
+{
+    bytes pattern(size);
+    for (std::size_t i = 0; i < size; ++i)
+        pattern[i] = glyph_byte(slot, static_cast<std::uint32_t>(i));
+    return pattern;
 }
 
 bytes fontx2_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_type, const std::string& name)
@@ -36,19 +73,27 @@ bytes fontx2_hankaku(std::uint8_t xsize, std::uint8_t ysize, const std::string& 
     return image;
 }
 
-bytes fontx2_zenkaku(std::uint8_t xsize, std::uint8_t ysize,
-                     const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries, const std::string& name)
+bytes fontx2_code_table(std::uint8_t xsize, std::uint8_t ysize,
+                        const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries, const std::string& name)
 {
     bytes image = fontx2_header(xsize, ysize, 1, name);
     image.push_back(static_cast<std::uint8_t>(entries.size()));
-    std::uint32_t slots = 0;
     for (const auto& [start, end] : entries) {
         image.resize(image.size() + 4);
         put16(image, image.size() - 4, start);
         put16(image, image.size() - 2, end);
+    }
+    return image;
+}
+
+bytes fontx2_zenkaku(std::uint8_t xsize, std::uint8_t ysize,
+                     const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries, const std::string& name)
+{
+    bytes image = fontx2_code_table(xsize, ysize, entries, name);
+    std::uint32_t slots = 0;
+    for (const auto& [start, end] : entries)
         if (end >= start)
             slots += end - start + 1u;
-    }
     const std::uint32_t size = (xsize + 7u) / 8u * ysize;
     for (std::uint32_t k = 0; k < slots; ++k)
         for (std::uint32_t i = 0; i < size; ++i)
@@ -62,6 +107,46 @@ std::int64_t btron_cell_byte(const btron_params& p, std::int64_t k, int y, int x
     const std::int64_t n = p.row_bytes / b;
     return p.image_offset + p.data_offset + (k % n) * b + (k / n) * p.height * p.row_bytes +
            std::int64_t{p.row_bytes} * y + x;
+}
+
+std::int64_t btron_cell_of(const btron_params& p, std::uint16_t jis)
+{
+    return ((jis >> 8) - (p.top >> 8)) * 94 + ((jis & 0xFF) - (p.top & 0xFF));
+}
+
+btron_params hankaku_cells(std::uint16_t top, std::uint16_t bottom)
+{
+    btron_params p;
+    p.top = top;
+    p.bottom = bottom;
+    p.width = 8;
+    p.height = 16;
+    p.row_bytes = 3;
+    return p;
+}
+
+btron_params zenkaku_cells(std::uint16_t top, std::uint16_t bottom, std::int16_t row_bytes)
+{
+    btron_params p;
+    p.top = top;
+    p.bottom = bottom;
+    p.row_bytes = row_bytes;
+    return p;
+}
+
+btron_params with_cell_size(btron_params p, std::uint8_t width, std::uint8_t height, std::int16_t row_bytes)
+{
+    p.width = width;
+    p.height = height;
+    p.row_bytes = row_bytes;
+    p.cells = 200;
+    return p;
+}
+
+btron_params with_image_format(btron_params p, std::uint8_t format)
+{
+    p.format = format;
+    return p;
 }
 
 bytes btron_font(const btron_params& p)

@@ -1,6 +1,7 @@
 #pragma once
 
-// Builders of small font images for the tests, from a few parameters.
+// Builders of small font images for the tests, from a few parameters, and
+// the byte access that building and checking them takes.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ inline std::uint8_t glyph_byte(std::uint32_t n, std::uint32_t i)
     return static_cast<std::uint8_t>((n * 7 + i * 13 + 1) & 0xFF);
 }
 
+// Glyph slot `slot` as the builders fill it: glyph_byte(slot, i) for byte i.
+bytes glyph_pattern(std::uint32_t slot, std::size_t size);
+
 // A 17-byte FONTX2 header.
 bytes fontx2_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_type,
                     const std::string& name = "TESTFONT");
@@ -22,6 +26,11 @@ bytes fontx2_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_ty
 // A Hankaku font of 256 glyphs of (xsize + 7) / 8 * ysize bytes, glyph n
 // filled with glyph_byte(n, i).
 bytes fontx2_hankaku(std::uint8_t xsize, std::uint8_t ysize, const std::string& name = "TESTFONT");
+
+// A Zenkaku header and CodeTable with no glyphs: enough for the report.
+bytes fontx2_code_table(std::uint8_t xsize, std::uint8_t ysize,
+                        const std::vector<std::pair<std::uint16_t, std::uint16_t>>& entries,
+                        const std::string& name = "TESTFONT");
 
 // A Zenkaku font with the given CodeTable entries (start, end); glyph slot k
 // filled with glyph_byte(k, i). Entries with end below start hold no slot.
@@ -49,5 +58,31 @@ bytes btron_font(const btron_params& params);
 // Offset of byte x of line y of cell k in a font made by btron_font.
 std::int64_t btron_cell_byte(const btron_params& params, std::int64_t k, int y, int x);
 
+// Cell number of a JIS code in a font made by btron_font: 94 cells a row,
+// counted from the top code.
+std::int64_t btron_cell_of(const btron_params& params, std::uint16_t jis);
+
+// The system fonts as the converter tests build them. Half-width: 8 x 16
+// cells, three a band so that cells do not simply stack; rows 0x21-0x25 hold
+// every full-width form of a single-byte code. Full-width: 16 x 16 cells, 32
+// a band at 64 row bytes.
+btron_params hankaku_cells(std::uint16_t top = 0x2121, std::uint16_t bottom = 0x257E);
+btron_params zenkaku_cells(std::uint16_t top = 0x2121, std::uint16_t bottom = 0x307E, std::int16_t row_bytes = 64);
+
+// The same font with cells of another size (room made for 200 of them
+// only), or in another image format.
+btron_params with_cell_size(btron_params params, std::uint8_t width, std::uint8_t height, std::int16_t row_bytes);
+btron_params with_image_format(btron_params params, std::uint8_t format);
+
 void put16(bytes& image, std::size_t offset, std::uint16_t value);
 void put32(bytes& image, std::size_t offset, std::uint32_t value);
+
+// `length` bytes from `offset`, all of them inside the image.
+bytes part(const bytes& image, std::size_t offset, std::size_t length);
+
+// Little-endian reads in which every byte outside the image reads as zero,
+// as the programs read a short or damaged file.
+std::uint8_t u8_or_zero(const bytes& image, std::int64_t offset);
+std::uint16_t u16_or_zero(const bytes& image, std::int64_t offset);
+std::int16_t s16_or_zero(const bytes& image, std::int64_t offset);
+std::int32_t s32_or_zero(const bytes& image, std::int64_t offset);

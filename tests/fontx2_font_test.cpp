@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "capture_stdout.h"
+#include "expected_text.h"
 #include "font_builders.h"
 #include "fontx2_font.h"
 #include "jis_code.h"
@@ -19,48 +20,6 @@ namespace {
 using entry_list = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 constexpr std::uint8_t untouched = 0xAA;  // fill of a caller's buffer before a transfer
-
-// The bytes of glyph slot k in a font made by fontx2_hankaku or fontx2_zenkaku.
-bytes slot_bytes(std::uint32_t k, std::size_t size)
-{
-    bytes glyph(size);
-    for (std::size_t i = 0; i < size; ++i)
-        glyph[i] = glyph_byte(k, static_cast<std::uint32_t>(i));
-    return glyph;
-}
-
-bytes part(const bytes& image, std::size_t offset, std::size_t length)
-{
-    return bytes(image.begin() + static_cast<std::ptrdiff_t>(offset),
-                 image.begin() + static_cast<std::ptrdiff_t>(offset + length));
-}
-
-// The dump text of a glyph, rendered here bit by bit.
-std::string dump_text(const std::string& heading, const bytes& pattern, std::size_t row_bytes)
-{
-    std::string text = ">" + heading + "\n";
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit)
-            text += (pattern[i] >> bit) & 1 ? '*' : ' ';
-        if ((i + 1) % row_bytes == 0)
-            text += '\n';
-    }
-    return text;
-}
-
-// A Zenkaku header and CodeTable with no glyphs: enough for the report.
-bytes zenkaku_table(std::uint8_t xsize, std::uint8_t ysize, const entry_list& entries,
-                    const std::string& name = "TESTFONT")
-{
-    bytes image = fontx2_header(xsize, ysize, 1, name);
-    image.push_back(static_cast<std::uint8_t>(entries.size()));
-    for (const auto& [start, end] : entries) {
-        image.resize(image.size() + 4);
-        put16(image, image.size() - 4, start);
-        put16(image, image.size() - 2, end);
-    }
-    return image;
-}
 
 // 42 entries, the first two 0x8140-0x81FC (189 codes) and 0x824F-0x82F1.
 entry_list forty_two_entries()
@@ -153,7 +112,7 @@ TEST(GetFontx2Size, FillsOnlyTheOutputsGiven)
 
 TEST(GetFontx2Block, ReadsEntriesByIndexWithNullOutputsSkipped)
 {
-    const bytes image = zenkaku_table(16, 16, {{0x8140, 0x81FC}, {0x824F, 0x82F1}});
+    const bytes image = fontx2_code_table(16, 16, {{0x8140, 0x81FC}, {0x824F, 0x82F1}});
     EXPECT_EQ(get_fontx2_block_count(image), 2);
     std::uint16_t start = 0;
     std::uint16_t end = 0;
@@ -211,9 +170,9 @@ TEST(Fontx2Geometry, DeclaredSizeCountsEveryCodeOfTheTable)
     EXPECT_EQ(worked.size(), 18u + 168u + 392u * 32u);
     EXPECT_EQ(get_fontx2_declared_size(worked), static_cast<std::int64_t>(worked.size()));
     // A reversed entry holds no code.
-    EXPECT_EQ(get_fontx2_declared_size(zenkaku_table(16, 16, {{0x8150, 0x8140}, {0x8140, 0x8145}})),
+    EXPECT_EQ(get_fontx2_declared_size(fontx2_code_table(16, 16, {{0x8150, 0x8140}, {0x8140, 0x8145}})),
               18 + 8 + 6 * 32);
-    EXPECT_EQ(get_fontx2_declared_size(zenkaku_table(16, 16, {})), 18);
+    EXPECT_EQ(get_fontx2_declared_size(fontx2_code_table(16, 16, {})), 18);
     EXPECT_EQ(get_fontx2_declared_size(fontx2_header(16, 16, 2)), -1);
 }
 
@@ -261,7 +220,7 @@ TEST(CopyFontx2HankakuChar, LoadsGlyphNAt17PlusNTimesG)
         bytes buffer(16, untouched);
         EXPECT_EQ(copy_fontx2_hankaku_char(image, code, buffer, CHAR_LOAD), 16) << code;
         EXPECT_EQ(copy_fontx2_font_char(image, code, buffer, CHAR_LOAD), 16) << code;
-        EXPECT_EQ(buffer, slot_bytes(static_cast<std::uint32_t>(code), 16)) << code;
+        EXPECT_EQ(buffer, glyph_pattern(static_cast<std::uint32_t>(code), 16)) << code;
     }
     bytes buffer(16, untouched);
     copy_fontx2_hankaku_char(image, 0x41, buffer, CHAR_LOAD);
@@ -331,12 +290,12 @@ TEST(CopyFontx2ZenkakuChar, CountsEveryEarlierSlotIncludingCodesNoJisCodeReaches
         ASSERT_NE(jis, 0) << std::hex << s.sjis;
         bytes buffer(32, untouched);
         EXPECT_EQ(copy_fontx2_zenkaku_char(image, jis, buffer, CHAR_LOAD), 32) << std::hex << jis;
-        EXPECT_EQ(buffer, slot_bytes(s.k, 32)) << std::hex << jis;
+        EXPECT_EQ(buffer, glyph_pattern(s.k, 32)) << std::hex << jis;
     }
     // Only the low 16 bits of the code count.
     bytes buffer(32, untouched);
     EXPECT_EQ(copy_fontx2_zenkaku_char(image, 0x12160, buffer, CHAR_LOAD), 32);
-    EXPECT_EQ(buffer, slot_bytes(64, 32));
+    EXPECT_EQ(buffer, glyph_pattern(64, 32));
 }
 
 TEST(CopyFontx2ZenkakuChar, UsesTheFirstEntryThatHoldsTheCode)
@@ -372,7 +331,7 @@ TEST(CopyFontx2ZenkakuChar, UsesTheFirstEntryThatHoldsTheCode)
             EXPECT_EQ(buffer, bytes(32, untouched));
         } else {
             EXPECT_EQ(result, 32) << std::hex << s.sjis;
-            EXPECT_EQ(buffer, slot_bytes(static_cast<std::uint32_t>(s.k), 32)) << std::hex << s.sjis;
+            EXPECT_EQ(buffer, glyph_pattern(static_cast<std::uint32_t>(s.k), 32)) << std::hex << s.sjis;
         }
     }
 }
@@ -432,7 +391,7 @@ TEST(CopyFontx2Char, LeavesTheRestOfALargerBufferAlone)
     bytes image = fontx2_zenkaku(16, 16, {{0x8140, 0x81FC}});
     bytes buffer(40, untouched);
     EXPECT_EQ(copy_fontx2_font_char(image, 0x2121, buffer, CHAR_LOAD), 32);
-    EXPECT_EQ(part(buffer, 0, 32), slot_bytes(0, 32));
+    EXPECT_EQ(part(buffer, 0, 32), glyph_pattern(0, 32));
     EXPECT_EQ(part(buffer, 32, 8), bytes(8, untouched));
 }
 
@@ -523,7 +482,7 @@ TEST(DispFontx2FontChar, PrintsTheHeadingAndOneLineOfAsterisksPerRow)
     hankaku[17 + 0x41 * 3] = 0x18;
     hankaku[17 + 0x41 * 3 + 1] = 0x24;
     hankaku[17 + 0x41 * 3 + 2] = 0xFF;
-    bytes zenkaku = zenkaku_table(16, 2, {{0x8140, 0x8140}});
+    bytes zenkaku = fontx2_code_table(16, 2, {{0x8140, 0x8140}});
     for (const std::uint8_t b : {0x80, 0x01, 0xAA, 0x55})
         zenkaku.push_back(b);
     bytes twelve = fontx2_header(12, 2, 0);
@@ -583,7 +542,7 @@ TEST(DispFontx2FontChar, PrintsYSizeLinesOf8RCharacters)
         int result = 1;
         const std::string text = capture_stdout([&] { result = disp_fontx2_font_char(s.image, s.code); });
         EXPECT_EQ(result, 0) << s.heading;
-        EXPECT_EQ(text, dump_text(s.heading, slot_bytes(static_cast<std::uint32_t>(s.slot), g), r)) << s.heading;
+        EXPECT_EQ(text, dump_text(s.heading, glyph_pattern(static_cast<std::uint32_t>(s.slot), g), r)) << s.heading;
     }
 }
 
@@ -660,7 +619,7 @@ TEST(DispFontx2FontInfo, PrintsTheHeaderOfAHankakuFont)
 
 TEST(DispFontx2FontInfo, PrintsTheHeaderAndCodeTableOfAZenkakuFont)
 {
-    const bytes image = zenkaku_table(
+    const bytes image = fontx2_code_table(
         16, 16, {{0x8140, 0x81FC}, {0x824F, 0x82F1}, {0x889F, 0x9FFC}, {0x817F, 0xF040}, {0x0041, 0x00FF}}, "SHNMK16M");
     EXPECT_EQ(report(image),
               "FontName: SHNMK16M\n"
@@ -679,9 +638,9 @@ TEST(DispFontx2FontInfo, PrintsTheHeaderAndCodeTableOfAZenkakuFont)
 TEST(DispFontx2FontInfo, HandlesOddAndTruncatedHeaders)
 {
     const std::string head16 = "XSize\t: 16\nYSize\t: 16\n";
-    bytes cut_in_table = zenkaku_table(16, 16, {{0x8140, 0x817E}, {0x8180, 0x81FC}});
+    bytes cut_in_table = fontx2_code_table(16, 16, {{0x8140, 0x817E}, {0x8180, 0x81FC}});
     cut_in_table.resize(23);  // entry 1 keeps the low byte of its start code
-    bytes code_type_2 = zenkaku_table(16, 16, {{0x8140, 0x81FC}});
+    bytes code_type_2 = fontx2_code_table(16, 16, {{0x8140, 0x81FC}});
     code_type_2[16] = 2;
     struct sample {
         const char* what;
@@ -693,7 +652,7 @@ TEST(DispFontx2FontInfo, HandlesOddAndTruncatedHeaders)
          "FontName: AB\n" + head16 + "CodeType: Hankaku\n"},
         {"CodeType 2", code_type_2, "FontName: TESTFONT\n" + head16 + "CodeType: Zenkaku\n"},
         {"CodeType 255", fontx2_header(16, 16, 255), "FontName: TESTFONT\n" + head16 + "CodeType: Zenkaku\n"},
-        {"no entries", zenkaku_table(16, 16, {}),
+        {"no entries", fontx2_code_table(16, 16, {}),
          "FontName: TESTFONT\n" + head16 + "CodeType: Zenkaku\n\nCodeTable: 0 entries\n"},
         {"cut before the count", fontx2_header(16, 16, 1),
          "FontName: TESTFONT\n" + head16 + "CodeType: Zenkaku\n\nCodeTable: 0 entries\n"},
@@ -710,7 +669,7 @@ TEST(DispFontx2FontInfo, HandlesOddAndTruncatedHeaders)
 
 TEST(DispFontx2FontInfo, PrintsEntriesPastTheEndOfTheImageAsZero)
 {
-    bytes image = zenkaku_table(16, 16, {{0x8140, 0x81FC}});
+    bytes image = fontx2_code_table(16, 16, {{0x8140, 0x81FC}});
     image[17] = 255;
     const std::string text = report(image);
     EXPECT_NE(text.find("CodeTable: 255 entries\nEntry #0: 8140-81fc (2121-227e)\nEntry #1: 0-0 (0-0)\n"),

@@ -22,33 +22,6 @@ using code_entries = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 const std::string fontx2_name = "font.fnt";
 
-// Rows 0x21-0x25 hold every full-width form of a single-byte code; three
-// cells a band, so that cells do not simply stack.
-btron_params hankaku_cells()
-{
-    btron_params p;
-    p.top = 0x2121;
-    p.bottom = 0x257E;
-    p.width = 8;
-    p.height = 16;
-    p.row_bytes = 3;
-    return p;
-}
-
-// Rows 0x21-0x30, 32 cells a band.
-btron_params zenkaku_cells()
-{
-    btron_params p;
-    p.top = 0x2121;
-    p.bottom = 0x307E;
-    return p;
-}
-
-std::int64_t cell_of(const btron_params& p, std::uint16_t jis)
-{
-    return ((jis >> 8) - (p.top >> 8)) * 94 + ((jis & 0xFF) - (p.top & 0xFF));
-}
-
 // Both builders fill glyphs with glyph_byte, so the FONTX2 glyphs are
 // inverted: no stored glyph can then look like the cell it replaces.
 bytes inverted_from(bytes font, std::size_t glyph_area)
@@ -97,7 +70,7 @@ void put_cell(bytes& image, const btron_params& p, std::int64_t k, const bytes& 
 
 std::int64_t cell_count(const btron_params& p)
 {
-    return cell_of(p, p.bottom) + 1;
+    return btron_cell_of(p, p.bottom) + 1;
 }
 
 int changed_cells(const bytes& before, const bytes& after, const btron_params& p)
@@ -106,28 +79,6 @@ int changed_cells(const bytes& before, const bytes& after, const btron_params& p
     for (std::int64_t k = 0; k < cell_count(p); ++k)
         changed += cell_bytes(before, p, k) != cell_bytes(after, p, k);
     return changed;
-}
-
-// Offset of the first byte in which two files differ, -1 when they are equal.
-std::int64_t first_difference(const bytes& a, const bytes& b)
-{
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia == a.end() && ib == b.end())
-        return -1;
-    return ia - a.begin();
-}
-
-// Every entry of a directory with its content; a subdirectory shows as "name/".
-std::map<std::string, bytes> snapshot(const fs::path& dir)
-{
-    std::map<std::string, bytes> entries;
-    for (const std::string& name : list_dir(dir)) {
-        if (fs::is_directory(dir / name))
-            entries[name + "/"] = {};
-        else
-            entries[name] = read_file(dir / name);
-    }
-    return entries;
 }
 
 unsigned permission_bits(const fs::path& path)
@@ -152,21 +103,9 @@ struct graft_dir {
 
     run_result graft(const std::vector<std::string>& args, std::int64_t file_size_limit = -1) const
     {
-        run_options options;
-        options.cwd = dir.path;
-        options.file_size_limit = file_size_limit;
-        return run_program(glyphgraft_path, args, options);
+        return run_in(dir, glyphgraft_path, args, file_size_limit);
     }
 };
-
-const run_result success{0, ""};
-const run_result failure{255, "failed.\n"};
-
-void expect_run(const run_result& actual, const run_result& expected, const std::string& what)
-{
-    EXPECT_EQ(actual.out, expected.out) << what;
-    EXPECT_EQ(actual.status, expected.status) << what;
-}
 
 TEST(Glyphgraft, WithoutArgumentPrintsTheUsageLineOnly)
 {
@@ -229,7 +168,7 @@ TEST(Glyphgraft, RefusesFilesThatAreNoFittingFontx2)
         else if (c.kind == entry::directory)
             fs::create_directory(d.dir / fontx2_name);
         const auto before = snapshot(d.dir.path);
-        expect_run(d.graft({fontx2_name}), failure, c.what);
+        expect_run(d.graft({fontx2_name}), converter_failure, c.what);
         EXPECT_EQ(snapshot(d.dir.path), before) << c.what;
     }
 }
@@ -243,29 +182,18 @@ TEST(Glyphgraft, UnsuitableSystemFontFailsAndStaysUntouched)
         btron_params font;
         entry kind = entry::font;
     };
-    auto with = [](btron_params p, std::uint8_t width, std::uint8_t height, std::int16_t row_bytes) {
-        p.width = width;
-        p.height = height;
-        p.row_bytes = row_bytes;
-        p.cells = 200;
-        return p;
-    };
-    auto format1 = [](btron_params p) {
-        p.format = 1;
-        return p;
-    };
     const unsuitable cases[] = {
         {"half-width: missing", false, hankaku_cells(), entry::none},
         {"half-width: a directory", false, hankaku_cells(), entry::directory},
-        {"half-width: format 1", false, format1(hankaku_cells())},
-        {"half-width: 8 x 19 cells", false, with(hankaku_cells(), 8, 19, 3)},
-        {"half-width: 16 x 16 cells", false, with(hankaku_cells(), 16, 16, 4)},
+        {"half-width: format 1", false, with_image_format(hankaku_cells(), 1)},
+        {"half-width: 8 x 19 cells", false, with_cell_size(hankaku_cells(), 8, 19, 3)},
+        {"half-width: 16 x 16 cells", false, with_cell_size(hankaku_cells(), 16, 16, 4)},
         {"full-width: missing", true, zenkaku_cells(), entry::none},
         {"full-width: a directory", true, zenkaku_cells(), entry::directory},
-        {"full-width: format 1", true, format1(zenkaku_cells())},
-        {"full-width: 24 x 24 cells", true, with(zenkaku_cells(), 24, 24, 72)},
-        {"full-width: 16 x 8 cells", true, with(zenkaku_cells(), 16, 8, 64)},
-        {"full-width: 8 x 16 cells", true, with(zenkaku_cells(), 8, 16, 32)},
+        {"full-width: format 1", true, with_image_format(zenkaku_cells(), 1)},
+        {"full-width: 24 x 24 cells", true, with_cell_size(zenkaku_cells(), 24, 24, 72)},
+        {"full-width: 16 x 8 cells", true, with_cell_size(zenkaku_cells(), 16, 8, 64)},
+        {"full-width: 8 x 16 cells", true, with_cell_size(zenkaku_cells(), 8, 16, 32)},
     };
     for (const unsuitable& c : cases) {
         graft_dir d;
@@ -278,7 +206,7 @@ TEST(Glyphgraft, UnsuitableSystemFontFailsAndStaysUntouched)
         write_file(d.dir / fontx2_name,
                    c.full_width ? zenkaku_fontx2(16, 16, {{0x8140, 0x817E}}) : hankaku_fontx2(8, 16));
         const auto before = snapshot(d.dir.path);
-        expect_run(d.graft({fontx2_name}), failure, c.what);
+        expect_run(d.graft({fontx2_name}), converter_failure, c.what);
         EXPECT_EQ(snapshot(d.dir.path), before) << c.what;
     }
 }
@@ -299,16 +227,16 @@ TEST(Glyphgraft, HalfWidthGlyphsFillTheCellsOfTheirFullWidthForms)
         bytes expected = d.hankaku;
         for (std::uint32_t code = 0; code < 256; ++code)
             if (const std::uint16_t jis = hankaku_to_jis(static_cast<std::int32_t>(code)); jis != 0)
-                put_cell(expected, p, cell_of(p, jis), stored_pattern(code, glyph_size, 16));
+                put_cell(expected, p, btron_cell_of(p, jis), stored_pattern(code, glyph_size, 16));
 
         // Further arguments are ignored.
-        expect_run(d.graft({fontx2_name, "extra", zenkaku_system_font}), success, what);
+        expect_run(d.graft({fontx2_name, "extra", zenkaku_system_font}), converter_success, what);
         const bytes after = read_file(d.dir / hankaku_system_font);
         EXPECT_EQ(after.size(), d.hankaku.size()) << what;
         EXPECT_EQ(first_difference(after, expected), -1) << what;
         EXPECT_EQ(changed_cells(d.hankaku, after, p), 158) << what;
-        EXPECT_EQ(cell_bytes(after, p, cell_of(p, 0x2341)), stored_pattern(0x41, glyph_size, 16)) << what;
-        EXPECT_EQ(cell_bytes(after, p, cell_of(p, 0x2522)), stored_pattern(0xB1, glyph_size, 16)) << what;
+        EXPECT_EQ(cell_bytes(after, p, btron_cell_of(p, 0x2341)), stored_pattern(0x41, glyph_size, 16)) << what;
+        EXPECT_EQ(cell_bytes(after, p, btron_cell_of(p, 0x2522)), stored_pattern(0xB1, glyph_size, 16)) << what;
         EXPECT_EQ(read_file(d.dir / zenkaku_system_font), d.zenkaku) << what;
         EXPECT_EQ(list_dir(d.dir.path).size(), 3u) << what;
     }
@@ -343,9 +271,9 @@ TEST(Glyphgraft, FullWidthGlyphsGoToTheCellsOfTheirJisCodes)
         const btron_params p = zenkaku_cells();
         bytes expected = d.zenkaku;
         for (const stored& s : expected_cells)
-            put_cell(expected, p, cell_of(p, s.jis), stored_pattern(s.slot, 2u * ysize, 32));
+            put_cell(expected, p, btron_cell_of(p, s.jis), stored_pattern(s.slot, 2u * ysize, 32));
 
-        expect_run(d.graft({fontx2_name}), success, what);
+        expect_run(d.graft({fontx2_name}), converter_success, what);
         const bytes after = read_file(d.dir / zenkaku_system_font);
         EXPECT_EQ(after.size(), d.zenkaku.size()) << what;
         EXPECT_EQ(first_difference(after, expected), -1) << what;
@@ -369,7 +297,7 @@ TEST(Glyphgraft, FullWidthCodesWithoutACellRewriteTheFontUnchanged)
         graft_dir d;
         write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, entries));
         const auto before = snapshot(d.dir.path);
-        expect_run(d.graft({fontx2_name}), success, what);
+        expect_run(d.graft({fontx2_name}), converter_success, what);
         EXPECT_EQ(snapshot(d.dir.path), before) << what;
     }
 }
@@ -409,9 +337,9 @@ TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
         write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, c.entries));
         bytes expected = before;
         for (const stored& s : c.cells)
-            put_cell(expected, c.font, cell_of(c.font, s.jis), stored_pattern(s.slot, 32, 32));
+            put_cell(expected, c.font, btron_cell_of(c.font, s.jis), stored_pattern(s.slot, 32, 32));
 
-        expect_run(d.graft({fontx2_name}), success, c.what);
+        expect_run(d.graft({fontx2_name}), converter_success, c.what);
         const bytes after = read_file(d.dir / zenkaku_system_font);
         EXPECT_EQ(first_difference(after, expected), -1) << c.what;
         EXPECT_EQ(changed_cells(before, after, c.font), static_cast<int>(c.cells.size())) << c.what;
@@ -427,7 +355,7 @@ TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
         graft_dir d;
         write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
         ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
-        expect_run(d.graft({fontx2_name}), success, std::to_string(mode));
+        expect_run(d.graft({fontx2_name}), converter_success, std::to_string(mode));
         EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
         EXPECT_EQ(changed_cells(d.hankaku, read_file(d.dir / hankaku_system_font), hankaku_cells()), 158);
         EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
@@ -445,11 +373,11 @@ TEST(Glyphgraft, FailedSaveLeavesTheSystemFontAsItWas)
         const auto before = snapshot(d.dir.path);
         for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{1}, std::int64_t{128}, size / 2, size - 1}) {
             const std::string what = (full_width ? "full-width, limit " : "half-width, limit ") + std::to_string(limit);
-            expect_run(d.graft({fontx2_name}, limit), failure, what);
+            expect_run(d.graft({fontx2_name}, limit), converter_failure, what);
             EXPECT_EQ(snapshot(d.dir.path), before) << what;
         }
         // The limit alone is what failed.
-        expect_run(d.graft({fontx2_name}, size), success, "limit of the font's size");
+        expect_run(d.graft({fontx2_name}, size), converter_success, "limit of the font's size");
         EXPECT_NE(snapshot(d.dir.path), before);
         EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
     }
@@ -465,7 +393,7 @@ TEST(Glyphgraft, ReadOnlyDirectoryLeavesTheSystemFontAsItWas)
     ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
     const run_result result = d.graft({fontx2_name});
     ASSERT_EQ(chmod(d.dir.path.c_str(), 0700), 0);
-    expect_run(result, failure, "read-only directory");
+    expect_run(result, converter_failure, "read-only directory");
     EXPECT_EQ(snapshot(d.dir.path), before);
 }
 

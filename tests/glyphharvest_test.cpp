@@ -39,26 +39,6 @@ bytes q_lantra_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_
     return {'F', 'O', 'N', 'T', 'X', '2', 'Q', '-', 'L', 'A', 'N', 'T', 'R', 'A', xsize, ysize, code_type};
 }
 
-btron_params zenkaku_cells(std::uint16_t top, std::uint16_t bottom, std::int16_t row_bytes)
-{
-    btron_params p;
-    p.top = top;
-    p.bottom = bottom;
-    p.row_bytes = row_bytes;
-    return p;
-}
-
-btron_params hankaku_cells(std::uint16_t top, std::uint16_t bottom)
-{
-    btron_params p;
-    p.top = top;
-    p.bottom = bottom;
-    p.width = 8;
-    p.height = 16;
-    p.row_bytes = 3;
-    return p;
-}
-
 // The pattern btron_font put into the cell of a JIS code, or a blank record
 // when the font has no such cell.
 bytes cell_pattern(const btron_params& p, std::uint16_t jis, std::size_t record_size)
@@ -66,7 +46,7 @@ bytes cell_pattern(const btron_params& p, std::uint16_t jis, std::size_t record_
     bytes record(record_size, 0);
     if (jis < p.top || jis > p.bottom)
         return record;
-    const auto k = static_cast<std::uint32_t>(((jis >> 8) - (p.top >> 8)) * 94 + ((jis & 0xFF) - (p.top & 0xFF)));
+    const auto k = static_cast<std::uint32_t>(btron_cell_of(p, jis));
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(p.height * (p.width / 8)); ++i)
         record[i] = glyph_byte(k, i);
     return record;
@@ -107,37 +87,6 @@ bytes record_at(const bytes& file, std::size_t offset, std::size_t size)
                  file.begin() + static_cast<std::ptrdiff_t>(offset + size));
 }
 
-// Offset of the first byte in which two files differ, -1 when they are equal.
-std::int64_t first_difference(const bytes& a, const bytes& b)
-{
-    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (ia == a.end() && ib == b.end())
-        return -1;
-    return ia - a.begin();
-}
-
-// Every entry of a directory with its content; a subdirectory shows as "name/".
-std::map<std::string, bytes> snapshot(const fs::path& dir)
-{
-    std::map<std::string, bytes> entries;
-    for (const std::string& name : list_dir(dir)) {
-        if (fs::is_directory(dir / name))
-            entries[name + "/"] = {};
-        else
-            entries[name] = read_file(dir / name);
-    }
-    return entries;
-}
-
-run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
-                  std::int64_t file_size_limit = -1)
-{
-    run_options options;
-    options.cwd = dir.path;
-    options.file_size_limit = file_size_limit;
-    return run_program(program, args, options);
-}
-
 // A scratch directory holding both system fonts.
 struct harvest_dir {
     scratch_dir dir;
@@ -163,15 +112,6 @@ struct harvest_dir {
         return run_in(dir, glyphharvest_path, args, file_size_limit);
     }
 };
-
-const run_result success{0, ""};
-const run_result failure{255, "failed.\n"};
-
-void expect_run(const run_result& actual, const run_result& expected, const std::string& what)
-{
-    EXPECT_EQ(actual.out, expected.out) << what;
-    EXPECT_EQ(actual.status, expected.status) << what;
-}
 
 TEST(Glyphharvest, WithoutArgumentPrintsTheUsageLineOnly)
 {
@@ -221,7 +161,7 @@ TEST(Glyphharvest, FullWidthFileHoldsARecordForEveryCodeOfTheTable)
         write_file(d.dir / zenkaku_system_font, btron_font(c.font));
         // A longer earlier file is replaced whole.
         write_file(d.dir / zenkaku_output, bytes(300000, 0xEE));
-        expect_run(d.harvest(c.args), success, c.what);
+        expect_run(d.harvest(c.args), converter_success, c.what);
 
         const bytes file = read_file(d.dir / zenkaku_output);
         ASSERT_EQ(file.size(), 241466u) << c.what;
@@ -258,7 +198,7 @@ TEST(Glyphharvest, HalfWidthFilesHoldTheGlyphsOfTheFullWidthForms)
         write_file(d.dir / hankaku_system_font, btron_font(c.font));
         write_file(d.dir / hankaku16_output, bytes(5000, 0xEE));
         write_file(d.dir / hankaku19_output, bytes(5000, 0xEE));
-        expect_run(d.harvest(c.args), success, c.what);
+        expect_run(d.harvest(c.args), converter_success, c.what);
 
         const bytes file16 = read_file(d.dir / hankaku16_output);
         const bytes file19 = read_file(d.dir / hankaku19_output);
@@ -292,31 +232,20 @@ TEST(Glyphharvest, UnsuitableSystemFontCreatesNoOutput)
         btron_params font;
         entry kind = entry::font;
     };
-    auto with = [](btron_params p, std::uint8_t width, std::uint8_t height, std::int16_t row_bytes) {
-        p.width = width;
-        p.height = height;
-        p.row_bytes = row_bytes;
-        p.cells = 200;
-        return p;
-    };
-    auto format1 = [](btron_params p) {
-        p.format = 1;
-        return p;
-    };
     const btron_params zenkaku = zenkaku_cells(0x2121, 0x247E, 64);
     const btron_params hankaku = hankaku_cells(0x2121, 0x257E);
     const unsuitable cases[] = {
         {"z: missing", "z", zenkaku, entry::none},
         {"z: a directory", "z", zenkaku, entry::directory},
-        {"z: format 1", "z", format1(zenkaku)},
-        {"z: 24 x 24 cells", "z", with(zenkaku, 24, 24, 72)},
-        {"z: 16 x 8 cells", "z", with(zenkaku, 16, 8, 64)},
-        {"z: 8 x 16 cells", "z", with(zenkaku, 8, 16, 32)},
+        {"z: format 1", "z", with_image_format(zenkaku, 1)},
+        {"z: 24 x 24 cells", "z", with_cell_size(zenkaku, 24, 24, 72)},
+        {"z: 16 x 8 cells", "z", with_cell_size(zenkaku, 16, 8, 64)},
+        {"z: 8 x 16 cells", "z", with_cell_size(zenkaku, 8, 16, 32)},
         {"h: missing", "h", hankaku, entry::none},
         {"h: a directory", "h", hankaku, entry::directory},
-        {"h: format 1", "h", format1(hankaku)},
-        {"h: 8 x 19 cells", "h", with(hankaku, 8, 19, 3)},
-        {"h: 16 x 16 cells", "h", with(hankaku, 16, 16, 64)},
+        {"h: format 1", "h", with_image_format(hankaku, 1)},
+        {"h: 8 x 19 cells", "h", with_cell_size(hankaku, 8, 19, 3)},
+        {"h: 16 x 16 cells", "h", with_cell_size(hankaku, 16, 16, 64)},
     };
     for (const unsuitable& c : cases) {
         for (const bool old_outputs : {false, true}) {
@@ -330,7 +259,7 @@ TEST(Glyphharvest, UnsuitableSystemFontCreatesNoOutput)
             if (old_outputs)
                 d.write_old_outputs();
             const auto before = snapshot(d.dir.path);
-            expect_run(d.harvest({c.option}), failure, c.what);
+            expect_run(d.harvest({c.option}), converter_failure, c.what);
             EXPECT_EQ(snapshot(d.dir.path), before) << c.what << (old_outputs ? ", old outputs" : "");
         }
     }
@@ -352,7 +281,7 @@ TEST(Glyphharvest, OutputNameThatIsADirectoryFailsAndTouchesNoFile)
             if (old_outputs)
                 d.write_old_outputs(blocked);
             const auto before = snapshot(d.dir.path);
-            expect_run(d.harvest({option}), failure, what);
+            expect_run(d.harvest({option}), converter_failure, what);
             EXPECT_EQ(snapshot(d.dir.path), before) << what;
         }
     }
@@ -377,19 +306,14 @@ TEST(Glyphharvest, FailedWriteLeavesEveryFileAsItWas)
         const auto before = snapshot(d.dir.path);
         for (const std::int64_t limit : c.failing) {
             const std::string what = std::string(c.option) + ", limit " + std::to_string(limit);
-            expect_run(d.harvest({c.option}, limit), failure, what);
+            expect_run(d.harvest({c.option}, limit), converter_failure, what);
             EXPECT_EQ(snapshot(d.dir.path), before) << what;
         }
         // The limit alone is what failed.
-        expect_run(d.harvest({c.option}, c.enough), success, c.option);
+        expect_run(d.harvest({c.option}, c.enough), converter_success, c.option);
         EXPECT_NE(snapshot(d.dir.path), before) << c.option;
         EXPECT_EQ(list_dir(d.dir.path).size(), 5u) << c.option;
     }
-}
-
-bytes sample(const std::string& name)
-{
-    return read_file(fs::path(SAMPLES_DIR) / name);
 }
 
 // The grid bitmap of a BTRON font zeroed, its headers kept.
@@ -405,13 +329,13 @@ bytes blank_cells(bytes font)
 // grafted into blank fonts they give the same harvest again.
 TEST(Glyphharvest, HarvestedFilesGraftBackIntoTheSameSystemFonts)
 {
-    const bytes mincho = sample("mincho16.btron");
-    const bytes eisu = sample("eisu8x16.btron");
+    const bytes mincho = read_sample("mincho16.btron");
+    const bytes eisu = read_sample("eisu8x16.btron");
     scratch_dir dir;
     write_file(dir / zenkaku_system_font, mincho);
     write_file(dir / hankaku_system_font, eisu);
-    expect_run(run_in(dir, glyphharvest_path, {"z"}), success, "z");
-    expect_run(run_in(dir, glyphharvest_path, {"h"}), success, "h");
+    expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "z");
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_success, "h");
     const std::map<std::string, bytes> harvested = {
         {zenkaku_output, read_file(dir / zenkaku_output)},
         {hankaku16_output, read_file(dir / hankaku16_output)},
@@ -431,16 +355,16 @@ TEST(Glyphharvest, HarvestedFilesGraftBackIntoTheSameSystemFonts)
          {std::tuple{zenkaku_output, zenkaku_system_font, &mincho},
           std::tuple{hankaku16_output, hankaku_system_font, &eisu},
           std::tuple{hankaku19_output, hankaku_system_font, &eisu}}) {
-        expect_run(run_in(dir, glyphgraft_path, {name}), success, "graft " + name);
+        expect_run(run_in(dir, glyphgraft_path, {name}), converter_success, "graft " + name);
         EXPECT_EQ(first_difference(read_file(dir / system_font), *original), -1) << name;
     }
 
     write_file(dir / zenkaku_system_font, blank_cells(mincho));
     write_file(dir / hankaku_system_font, blank_cells(eisu));
-    expect_run(run_in(dir, glyphgraft_path, {zenkaku_output}), success, "graft into blank full-width font");
-    expect_run(run_in(dir, glyphgraft_path, {hankaku19_output}), success, "graft into blank half-width font");
-    expect_run(run_in(dir, glyphharvest_path, {"z"}), success, "z again");
-    expect_run(run_in(dir, glyphharvest_path, {"h"}), success, "h again");
+    expect_run(run_in(dir, glyphgraft_path, {zenkaku_output}), converter_success, "graft into blank full-width font");
+    expect_run(run_in(dir, glyphgraft_path, {hankaku19_output}), converter_success, "graft into blank half-width font");
+    expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "z again");
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_success, "h again");
     for (const auto& [name, content] : harvested)
         EXPECT_EQ(first_difference(read_file(dir / name), content), -1) << name;
 }

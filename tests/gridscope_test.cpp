@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -9,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_text.h"
 #include "font_builders.h"
 #include "program_run.h"
 
@@ -21,81 +20,7 @@ constexpr int status = 255;
 
 run_result gridscope(const scratch_dir& dir, const std::vector<std::string>& args)
 {
-    run_options options;
-    options.cwd = dir.path;
-    return run_program(gridscope_path, args, options);
-}
-
-std::string sample_path(const std::string& name)
-{
-    return std::string(SAMPLES_DIR) + "/" + name;
-}
-
-__attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...)
-{
-    char text[256];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
-// Large outputs: report the first difference instead of both texts whole.
-void expect_same_text(const std::string& actual, const std::string& expected, const std::string& what = "")
-{
-    if (actual == expected)
-        return;
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    ADD_FAILURE() << what << ": outputs differ at byte " << at << " (lengths " << actual.size() << " and "
-                  << expected.size() << ")\nactual:   ..." << actual.substr(from, 80) << "\nexpected: ..."
-                  << expected.substr(from, 80);
-}
-
-// The dump text of one glyph, built independently of the library.
-std::string glyph_text(std::uint32_t code, const bytes& pattern, std::size_t row_bytes)
-{
-    std::string text = format(">%04x\n", code);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit)
-            text += (pattern[i] >> bit) & 1 ? '*' : ' ';
-        if ((i + 1) % row_bytes == 0)
-            text += '\n';
-    }
-    return text;
-}
-
-bytes builder_pattern(std::uint32_t cell, std::size_t size)
-{
-    bytes pattern;
-    for (std::size_t i = 0; i < size; ++i)
-        pattern.push_back(glyph_byte(cell, static_cast<std::uint32_t>(i)));
-    return pattern;
-}
-
-std::uint8_t u8_or_zero(const bytes& image, std::int64_t offset)
-{
-    return offset >= 0 && offset < static_cast<std::int64_t>(image.size()) ? image[static_cast<std::size_t>(offset)]
-                                                                           : 0;
-}
-
-std::uint16_t u16_or_zero(const bytes& image, std::int64_t offset)
-{
-    return static_cast<std::uint16_t>(u8_or_zero(image, offset) | u8_or_zero(image, offset + 1) << 8);
-}
-
-std::int16_t s16_or_zero(const bytes& image, std::int64_t offset)
-{
-    return static_cast<std::int16_t>(u16_or_zero(image, offset));
-}
-
-std::int32_t s32_or_zero(const bytes& image, std::int64_t offset)
-{
-    return static_cast<std::int32_t>(u16_or_zero(image, offset) |
-                                     static_cast<std::uint32_t>(u16_or_zero(image, offset + 2)) << 16);
+    return run_in(dir, gridscope_path, args);
 }
 
 // A name runs to the first zero byte or to the end of the image.
@@ -153,48 +78,6 @@ std::int64_t cell_end(const bytes& image, std::uint32_t code)
     const std::int64_t offset = code - u16_or_zero(image, 100);
     const std::int64_t k = ((offset >> 8) & 0xFF) * 94 + (offset & 0xFF);
     return header + d + (k % per_band) * b + (k / per_band) * h * r + (h - 1) * r + b;
-}
-
-struct glyph_block {
-    std::uint32_t code = 0;
-    std::string text;  // heading line and rows
-};
-
-// Cuts a dump (the output after the report) into its glyphs.
-std::vector<glyph_block> split_glyphs(std::string_view dump)
-{
-    std::vector<glyph_block> blocks;
-    std::size_t pos = 0;
-    while (pos < dump.size()) {
-        std::size_t end = dump.find('\n', pos);
-        end = end == std::string_view::npos ? dump.size() : end + 1;
-        const std::string_view line = dump.substr(pos, end - pos);
-        if (line.starts_with('>'))
-            blocks.push_back({static_cast<std::uint32_t>(std::stoul(std::string(line.substr(1)), nullptr, 16)),
-                              std::string(line)});
-        else if (!blocks.empty())
-            blocks.back().text += line;
-        else
-            ADD_FAILURE() << "text before the first glyph: " << line;
-        pos = end;
-    }
-    return blocks;
-}
-
-// Rows of exactly `width` blanks and asterisks, `rows` of them after the heading.
-bool well_formed(const glyph_block& block, int rows, std::size_t width)
-{
-    std::size_t pos = block.text.find('\n') + 1;
-    int count = 0;
-    while (pos < block.text.size()) {
-        const std::size_t end = block.text.find('\n', pos);
-        if (end == std::string::npos || end - pos != width ||
-            block.text.find_first_not_of(" *", pos) < end)
-            return false;
-        ++count;
-        pos = end + 1;
-    }
-    return count == rows;
 }
 
 // Runs with -d and splits the output after the report that the image should give.
@@ -317,11 +200,11 @@ TEST(Gridscope, OnlyAnExactSecondArgumentDashDDumps)
     // The spare byte of each scan line and the left margin change nothing.
     const run_result dumped = gridscope(dir, {"font.btron", "-d"});
     expect_same_text(dumped.out,
-                     report + glyph_text(0x2121, builder_pattern(0, 4), 2) +
+                     report + glyph_text(0x2121, glyph_pattern(0, 4), 2) +
                          ">2122\n"
                          "****        ****\n"
                          "*      *   **   \n" +
-                         glyph_text(0x2123, builder_pattern(2, 4), 2),
+                         glyph_text(0x2123, glyph_pattern(2, 4), 2),
                      "-d");
     EXPECT_EQ(dumped.status, status);
 }
@@ -358,7 +241,7 @@ TEST(Gridscope, ForeignFileIsReportedFieldByField)
 {
     const std::string text(300, 'x');
     const std::vector<std::pair<std::string, bytes>> cases = {
-        {"FONTX2 font", read_file(sample_path("shnm8x16r.fnt"))},
+        {"FONTX2 font", read_sample("shnm8x16r.fnt")},
         {"text", bytes(text.begin(), text.end())},
     };
     scratch_dir dir;
@@ -405,7 +288,7 @@ TEST(Gridscope, HalfWidthFontDumpsOnlyCodesFromTopToBottom)
         write_file(dir / "font.btron", font);
         std::string expected = btron_report(font);
         for (std::size_t k = 0; k < c.codes.size(); ++k)
-            expected += glyph_text(c.codes[k], builder_pattern(static_cast<std::uint32_t>(k), 3), 1);
+            expected += glyph_text(c.codes[k], glyph_pattern(static_cast<std::uint32_t>(k), 3), 1);
         const run_result result = gridscope(dir, {"font.btron", "-d"});
         expect_same_text(result.out, expected, format("%04x-%04x", c.top, c.bottom));
         EXPECT_EQ(result.status, status);
@@ -503,14 +386,14 @@ TEST(Gridscope, GlyphOfExactly256BytesIsDumped)
     scratch_dir dir;
     write_file(dir / "font.btron", font);
     expect_same_text(gridscope(dir, {"font.btron", "-d"}).out,
-                     btron_report(font) + glyph_text(0x2121, builder_pattern(0, 256), 8) +
-                         glyph_text(0x2122, builder_pattern(1, 256), 8),
+                     btron_report(font) + glyph_text(0x2121, glyph_pattern(0, 256), 8) +
+                         glyph_text(0x2122, glyph_pattern(1, 256), 8),
                      "64x32");
 }
 
 TEST(GridscopeSamples, FullWidthSampleDumpsTheWholePlane)
 {
-    const bytes font = read_file(sample_path("mincho16.btron"));
+    const bytes font = read_sample("mincho16.btron");
     EXPECT_EQ(run_program(gridscope_path, {sample_path("mincho16.btron")}).out,
               "character set\t\t\t: fe21\n"
               "font class\t\t\t: 1\n"
@@ -570,7 +453,7 @@ TEST(GridscopeSamples, FullWidthSampleDumpsTheWholePlane)
 
 TEST(GridscopeSamples, FullWidthSampleHoldsTheGlyphsOfTheFontx2Sample)
 {
-    const bytes font = read_file(sample_path("mincho16.btron"));
+    const bytes font = read_sample("mincho16.btron");
     const auto blocks = dumped_glyphs(sample_path("mincho16.btron"), font);
     std::map<std::uint32_t, std::string> mincho;
     for (const auto& block : blocks)
@@ -587,7 +470,7 @@ TEST(GridscopeSamples, FullWidthSampleHoldsTheGlyphsOfTheFontx2Sample)
 
 TEST(GridscopeSamples, HalfWidthSampleDumpsFiveRows)
 {
-    const bytes font = read_file(sample_path("eisu8x16.btron"));
+    const bytes font = read_sample("eisu8x16.btron");
     const auto blocks = dumped_glyphs(sample_path("eisu8x16.btron"), font);
     ASSERT_EQ(blocks.size(), 5u * 94);
     std::size_t i = 0;
@@ -636,7 +519,7 @@ const std::string& too_big_lines(int size)
 
 TEST_P(GridscopeTruncated, PrintsOnlyWhatLiesInside)
 {
-    const bytes font = read_file(sample_path(GetParam()));
+    const bytes font = read_sample(GetParam());
     const auto blocks = dumped_glyphs(sample_path(GetParam()), font);
     ASSERT_FALSE(blocks.empty());
 

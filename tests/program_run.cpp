@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options)
 {
@@ -64,6 +66,21 @@ run_result run_program(const std::string& program, const std::vector<std::string
     return result;
 }
 
+void expect_run(const run_result& actual, const run_result& expected, const std::string& what)
+{
+    EXPECT_EQ(actual.out, expected.out) << what;
+    EXPECT_EQ(actual.status, expected.status) << what;
+}
+
+run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                  std::int64_t file_size_limit)
+{
+    run_options options;
+    options.cwd = dir.path;
+    options.file_size_limit = file_size_limit;
+    return run_program(program, args, options);
+}
+
 scratch_dir::scratch_dir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "fonttest.XXXXXX").string();
@@ -103,4 +120,34 @@ std::vector<std::string> list_dir(const std::filesystem::path& path)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::map<std::string, bytes> snapshot(const std::filesystem::path& dir)
+{
+    std::map<std::string, bytes> entries;
+    for (const std::string& name : list_dir(dir)) {
+        if (std::filesystem::is_directory(dir / name))
+            entries[name + "/"] = {};
+        else
+            entries[name] = read_file(dir / name);
+    }
+    return entries;
+}
+
+std::int64_t first_difference(const bytes& a, const bytes& b)
+{
+    const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ia == a.end() && ib == b.end())
+        return -1;
+    return ia - a.begin();
+}
+
+std::string sample_path(const std::string& name)
+{
+    return std::string(SAMPLES_DIR) + "/" + name;
+}
+
+bytes read_sample(const std::string& name)
+{
+    return read_file(sample_path(name));
 }

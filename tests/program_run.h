@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ struct run_options {
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options = {});
 
+// What glyphgraft and glyphharvest give: nothing printed and 0, or the one
+// line of their failure and 255.
+inline const run_result converter_success{0, ""};
+inline const run_result converter_failure{255, "failed.\n"};
+
+// Both the output and the status, each failure told with `what`.
+void expect_run(const run_result& actual, const run_result& expected, const std::string& what);
+
 // A fresh directory, removed with everything in it at the end of the test.
 struct scratch_dir {
     std::filesystem::path path;
@@ -32,10 +41,23 @@ struct scratch_dir {
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
 };
 
+// Runs a program with `dir` as its working directory.
+run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                  std::int64_t file_size_limit = -1);
+
 bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const bytes& content);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> list_dir(const std::filesystem::path& path);
+// Every entry of a directory with its content; a subdirectory shows as "name/".
+std::map<std::string, bytes> snapshot(const std::filesystem::path& dir);
+
+// Offset of the first byte in which two files differ, -1 when they are equal.
+std::int64_t first_difference(const bytes& a, const bytes& b);
+
+// A file of samples/, by name.
+std::string sample_path(const std::string& name);
+bytes read_sample(const std::string& name);
 
 // The system fonts' Shift_JIS byte names, spelled out here on their own.
 inline const std::string zenkaku_system_font = "\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000";

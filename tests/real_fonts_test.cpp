@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_text.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
 #include "program_run.h"
@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path real_fonts = fs::path(SAMPLES_DIR).parent_path() / "tests" / "fonts" / "fontx2";
-
-bytes sample(const std::string& name)
-{
-    return read_file(fs::path(SAMPLES_DIR) / name);
-}
 
 // A FONTX2 file as laid out on disk: rows of (XSize + 7) / 8 bytes, which is
 // how every one of these files was written.
@@ -100,23 +95,9 @@ fontx2_file real_font(const std::string& name)
     return {read_file(real_fonts / name)};
 }
 
-std::string hex(std::uint32_t value, const char* format = "%x")
+std::string hex(std::uint32_t value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string glyph_text(std::uint32_t code, const bytes& pattern, int row_bytes)
-{
-    std::string text = ">" + hex(code, "%04x") + "\n";
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        for (int bit = 7; bit >= 0; --bit)
-            text += (pattern[i] >> bit & 1) != 0 ? '*' : ' ';
-        if ((i + 1) % static_cast<std::size_t>(row_bytes) == 0)
-            text += '\n';
-    }
-    return text;
+    return format("%x", value);
 }
 
 // What cellscope -d prints after the report: 256 codes, or the JIS plane.
@@ -125,14 +106,14 @@ std::string expected_dump(const fontx2_file& font)
     std::string text;
     if (!font.zenkaku()) {
         for (std::uint32_t code = 0; code < 256; ++code)
-            text += glyph_text(code, *font.glyph(code), font.row_bytes());
+            text += glyph_text(code, *font.glyph(code), static_cast<std::size_t>(font.row_bytes()));
         return text;
     }
     for (std::uint32_t row = 0x21; row <= 0x7E; ++row) {
         for (std::uint32_t cell = 0x21; cell <= 0x7E; ++cell) {
             const std::uint32_t jis = row << 8 | cell;
             if (const auto pattern = font.glyph(jis_to_sjis(jis)))
-                text += glyph_text(jis, *pattern, font.row_bytes());
+                text += glyph_text(jis, *pattern, static_cast<std::size_t>(font.row_bytes()));
         }
     }
     return text;
@@ -222,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(TestsFonts, RealFont, ::testing::ValuesIn(every_font),
                          [](const auto& info) { return test_name(info.param.file); });
 
 struct system_fonts {
-    bytes mincho = sample("mincho16.btron");
-    bytes eisu = sample("eisu8x16.btron");
+    bytes mincho = read_sample("mincho16.btron");
+    bytes eisu = read_sample("eisu8x16.btron");
 };
 
 std::uint16_t u16(const bytes& image, std::size_t at)
@@ -349,7 +330,7 @@ TEST(RealFontRoad, GridscopeShowsWhatCellscopeShowsForAFullPlaneFont)
     for (const char* file : {"ILGZ16XB.FNT", "ILMZ16XB.FNT"}) {
         SCOPED_TRACE(file);
         scratch_dir dir;
-        write_file(dir / zenkaku_system_font, sample("mincho16.btron"));
+        write_file(dir / zenkaku_system_font, read_sample("mincho16.btron"));
         write_file(dir / file, real_font(file).data);
         ASSERT_EQ(run_program(glyphgraft_path, {file}, {dir.path}).status, 0);
 

@@ -13,11 +13,6 @@ namespace {
 const std::string zenkaku_utf8 = "\xe5\x9f\xba\xe6\x9c\xac\xe6\x98\x8e\xe6\x9c\x9d.000";  // 基本明朝.000
 const std::string hankaku_utf8 = "\xe5\x9f\xba\xe6\x9c\xac\xe8\x8b\xb1\xe6\x95\xb0.000";  // 基本英数.000
 
-bytes sample(const std::string& name)
-{
-    return read_file(std::filesystem::path(SAMPLES_DIR) / name);
-}
-
 struct spelling_case {
     const char* label;
     bool sjis;
@@ -38,7 +33,7 @@ TEST_P(SystemFontNames, GraftRewritesTheFileItReads)
         write_file(dir / zenkaku_system_font, blank);
     if (c.utf8)
         write_file(dir / zenkaku_utf8, blank);
-    write_file(dir / "font.fnt", sample("shnmk16min.fnt"));
+    write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
 
     const run_result r = run_program(glyphgraft_path, {"font.fnt"}, {dir.path});
     EXPECT_EQ(r.out, "");
@@ -71,7 +66,7 @@ TEST_P(SystemFontNames, HarvestReadsTheSameFile)
     if (c.sjis)
         write_file(dir / hankaku_system_font, blank);
     if (c.utf8)
-        write_file(dir / hankaku_utf8, sample("eisu8x16.btron"));
+        write_file(dir / hankaku_utf8, read_sample("eisu8x16.btron"));
 
     const run_result r = run_program(glyphharvest_path, {"h"}, {dir.path});
     EXPECT_EQ(r.out, "");
@@ -91,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SystemFontNames,
 TEST(SystemFontNames, NeitherSpellingFails)
 {
     scratch_dir dir;
-    write_file(dir / "font.fnt", sample("shnm8x16r.fnt"));
+    write_file(dir / "font.fnt", read_sample("shnm8x16r.fnt"));
     for (const auto& [program, arg] : {std::pair{glyphgraft_path, std::string("font.fnt")},
                                        std::pair{glyphharvest_path, std::string("z")}}) {
         const run_result r = run_program(program, {arg}, {dir.path});
