@@ -15,11 +15,13 @@ using glyph_buffer = std::array<std::uint8_t, 32>;
 
 // Glyphs pass through the buffer byte for byte, so the FONTX2 rows must be as
 // wide as the cell's and a pattern must fit the buffer; the file must also hold
-// every glyph its header declares.
+// every glyph its header declares. A font of no rows holds no glyph at all, and
+// storing its blank patterns would wipe every cell.
 bool fits_system_font(std::span<const std::uint8_t> fontx2, std::int32_t cell_row_bytes)
 {
-    return get_fontx2_row_bytes(fontx2) == cell_row_bytes &&
-           get_fontx2_glyph_size(fontx2) <= static_cast<std::int32_t>(glyph_buffer{}.size()) &&
+    const std::int32_t glyph_size = get_fontx2_glyph_size(fontx2);
+    return get_fontx2_row_bytes(fontx2) == cell_row_bytes && glyph_size > 0 &&
+           glyph_size <= static_cast<std::int32_t>(glyph_buffer{}.size()) &&
            get_fontx2_declared_size(fontx2) <= static_cast<std::int64_t>(fontx2.size());
 }
 

@@ -157,6 +157,8 @@ TEST(Glyphgraft, RefusesFilesThatAreNoFittingFontx2)
         {"half-width rows of 2 bytes (12 x 16)", hankaku_fontx2(12, 16)},
         {"half-width rows of 0 bytes (0 x 16)", hankaku_fontx2(0, 16)},
         {"half-width glyphs of 33 bytes (8 x 33)", hankaku_fontx2(8, 33)},
+        {"half-width glyphs of no rows (8 x 0)", hankaku_fontx2(8, 0)},
+        {"full-width glyphs of no rows (16 x 0)", zenkaku_fontx2(16, 0, {{0x0000, 0xFFFF}, {0x8140, 0x817E}})},
         {"full-width rows of 1 byte (8 x 16)", zenkaku_fontx2(8, 16, {{0x8140, 0x817E}})},
         {"full-width rows of 3 bytes (24 x 24)", zenkaku_fontx2(24, 24, {{0x8140, 0x817E}})},
         {"full-width glyphs of 34 bytes (16 x 17)", zenkaku_fontx2(16, 17, {{0x8140, 0x817E}})},
