@@ -1,0 +1,24 @@
+// One input is one BTRON font file image.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "btron_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The reports and dumps are run, not read.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // The whole plane costs a hundred times a sample. The first input gets
+    // it, so that replaying one saved input always does, and every 64th.
+    static unsigned runs = 0;
+    fuzz_checks::check_btron_font(std::span(data, size), runs++ % 64 == 0);
+    return 0;
+}

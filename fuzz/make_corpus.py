@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets: small fonts of both formats,
+well formed and otherwise, and program cases made of them.
+
+    python3 fuzz/make_corpus.py
+
+The files are checked in; run this again only to change the seeds.
+"""
+
+import shutil
+import struct
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+CORPUS = HERE / "corpus"
+
+
+def glyph_byte(n, i):
+    return (n * 7 + i * 13 + 1) & 0xFF
+
+
+def fontx2_header(xsize, ysize, code_type, name=b"SEEDFONT"):
+    return b"FONTX2" + name[:8].ljust(8, b" ") + bytes([xsize, ysize, code_type])
+
+
+def fontx2_hankaku(xsize, ysize):
+    g = (xsize + 7) // 8 * ysize
+    return fontx2_header(xsize, ysize, 0) + bytes(glyph_byte(n, i) for n in range(256) for i in range(g))
+
+
+def fontx2_zenkaku(xsize, ysize, blocks, slots=None):
+    g = (xsize + 7) // 8 * ysize
+    image = fontx2_header(xsize, ysize, 1) + bytes([len(blocks)])
+    for start, end in blocks:
+        image += struct.pack("<HH", start, end)
+    if slots is None:
+        slots = sum(end - start + 1 for start, end in blocks if end >= start)
+    return image + bytes(glyph_byte(k, i) for k in range(slots) for i in range(g))
+
+
+def btron_font(top, bottom, width, height, row_bytes, image_offset=128, data_offset=8, left_margin=0,
+               cells=None, fmt=0):
+    """A grid bitmap of the cells from top to bottom; cell k holds glyph_byte(k, i)."""
+    b = width // 8
+    if cells is None:
+        d = bottom - top
+        cells = ((d >> 8) & 0xFF) * 94 + (d & 0xFF) + 1
+    per_band = row_bytes // b
+    bands = (cells + per_band - 1) // per_band
+    size = max(128, image_offset + 8, image_offset + data_offset + bands * height * row_bytes)
+    image = bytearray(size)
+    struct.pack_into("<HHH", image, 0, 0xFE21, 1, 0)
+    image[6], image[7], image[8] = height, width, height - 2
+    image[10:21] = b"Seed Family"
+    image[60:71] = b"seed detail"
+    struct.pack_into("<HH", image, 100, top, bottom)
+    image[110] = fmt
+    struct.pack_into("<iiii", image, 112, size - 128, image_offset, 0, 0)
+    struct.pack_into("<BBhhh", image, image_offset, height, width, row_bytes, left_margin, data_offset)
+    base = image_offset + data_offset
+    for k in range(cells):
+        first = base + (k % per_band) * b + (k // per_band) * height * row_bytes
+        for y in range(height):
+            for x in range(b):
+                image[first + y * row_bytes + x] = glyph_byte(k, y * b + x)
+    return bytes(image)
+
+
+PROGRAMS = {"cellscope": 0, "gridscope": 1, "glyphgraft": 2, "harvest_z": 3, "harvest_h": 4}
+# The control byte's flags, and the option byte's shifted left by 8.
+UTF8_NAMES, SIZE_LIMIT, IN_THE_WAY, OLD_OUTPUTS, SECOND_OUTPUT = 0x08, 0x10, 0x20, 0x40, 0x80
+LINKED_SYSTEM_FONTS, BOTH_SPELLINGS, LINKED_OUTPUTS = 0x100, 0x200, 0x400
+
+
+def program_case(program, first, second=b"", flags=0, limit_extra=0, padding=0):
+    control = PROGRAMS[program] | (flags & 0xFF)
+    return struct.pack("<BBHHH", control, flags >> 8, len(first), limit_extra, padding) + first + second
+
+
+def main():
+    hankaku_8x4 = fontx2_hankaku(8, 4)
+    hankaku_12x3 = fontx2_hankaku(12, 3)
+    hankaku_8x2 = fontx2_hankaku(8, 2)
+    zenkaku_16 = fontx2_zenkaku(16, 16, [(0x8140, 0x8143), (0x889F, 0x88A1), (0x9040, 0x9041)])
+    # A trail byte 0x7F, an entry that runs backwards, lead bytes past 0xEF.
+    zenkaku_odd = fontx2_zenkaku(12, 10, [(0x817D, 0x8181), (0x8250, 0x8240), (0xF040, 0xF041)])
+    zenkaku_24 = fontx2_zenkaku(24, 24, [(0x8140, 0x8141)])
+    zenkaku_short = fontx2_zenkaku(16, 16, [(0x8140, 0x814F)], slots=3)
+    other_kind = fontx2_header(8, 8, 2) + bytes(16)
+
+    btron_8x16 = btron_font(0x2121, 0x2130, 8, 16, 16)
+    btron_16 = btron_font(0x2121, 0x2130, 16, 16, 32)
+    # Three-byte cells, a band row that is no multiple of them, a gap before
+    # the bitmap and a top whose low byte is above 0x21.
+    btron_odd = btron_font(0x2160, 0x217E, 24, 12, 40, image_offset=132, data_offset=12, left_margin=3)
+    btron_format_1 = btron_font(0x2121, 0x2121, 16, 16, 2, fmt=1)
+    btron_too_big = btron_font(0x2121, 0x2121, 128, 17, 16)
+
+    seeds = {
+        "fontx2_font": {
+            "hankaku-8x4": hankaku_8x4,
+            "hankaku-12x3": hankaku_12x3,
+            "zenkaku-16": zenkaku_16,
+            "zenkaku-odd": zenkaku_odd,
+            "zenkaku-24": zenkaku_24,
+            "zenkaku-short": zenkaku_short,
+            "other-kind": other_kind,
+        },
+        "btron_font": {
+            "btron-8x16": btron_8x16,
+            "btron-16": btron_16,
+            "btron-odd": btron_odd,
+            "btron-format-1": btron_format_1,
+            "btron-too-big": btron_too_big,
+        },
+        "programs": {
+            "cellscope-hankaku": program_case("cellscope", hankaku_8x2),
+            "cellscope-zenkaku": program_case("cellscope", zenkaku_odd),
+            "gridscope": program_case("gridscope", btron_odd),
+            "glyphgraft-hankaku": program_case("glyphgraft", hankaku_8x2, btron_8x16),
+            "glyphgraft-zenkaku": program_case("glyphgraft", zenkaku_16, btron_16),
+            "glyphgraft-zenkaku-utf8": program_case("glyphgraft", zenkaku_16, btron_16, UTF8_NAMES),
+            "glyphgraft-linked": program_case("glyphgraft", zenkaku_16, btron_16, LINKED_SYSTEM_FONTS),
+            "glyphgraft-both-spellings": program_case("glyphgraft", hankaku_8x2, btron_8x16,
+                                                      UTF8_NAMES | BOTH_SPELLINGS),
+            "glyphgraft-full-disk": program_case("glyphgraft", zenkaku_16, btron_16, SIZE_LIMIT, 0, 1000),
+            "glyphgraft-format-1": program_case("glyphgraft", zenkaku_16, btron_format_1),
+            "harvest-z": program_case("harvest_z", btron_16),
+            "harvest-z-format-1": program_case("harvest_z", btron_format_1),
+            "harvest-z-full-disk": program_case("harvest_z", btron_16, b"", SIZE_LIMIT | OLD_OUTPUTS, 60000),
+            "harvest-z-linked": program_case("harvest_z", btron_16, b"",
+                                             LINKED_SYSTEM_FONTS | OLD_OUTPUTS | LINKED_OUTPUTS),
+            "harvest-h": program_case("harvest_h", btron_8x16, b"", UTF8_NAMES | OLD_OUTPUTS),
+            "harvest-h-dangling-links": program_case("harvest_h", btron_8x16, b"", LINKED_OUTPUTS),
+            "harvest-h-in-the-way": program_case("harvest_h", btron_8x16, b"", IN_THE_WAY | SECOND_OUTPUT),
+            "harvest-h-full-disk": program_case("harvest_h", btron_8x16, b"", SIZE_LIMIT, 4200),
+        },
+    }
+    for target, files in seeds.items():
+        directory = CORPUS / target
+        shutil.rmtree(directory, ignore_errors=True)
+        directory.mkdir(parents=True)
+        for name, content in files.items():
+            (directory / name).write_bytes(content)
+
+
+if __name__ == "__main__":
+    main()

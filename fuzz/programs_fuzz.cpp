@@ -1,0 +1,59 @@
+// One input is one run of one of the four programs on the files it holds;
+// see program_case_from for the layout.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+#include "program_checks.h"
+
+namespace {
+
+std::filesystem::path scratch;
+int home = -1;  // the directory the fuzzer keeps its corpus and findings relative to
+
+void remove_scratch()
+{
+    std::error_code ignored;
+    std::filesystem::current_path("/", ignored);
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        std::abort();
+    // Every successful conversion syncs its files: a RAM-backed directory
+    // keeps that cheap unless TMPDIR asks for another place.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir
+                       : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
+                                                                  : "/tmp";
+    std::string pattern = base + "/font-fuzz.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    scratch = std::filesystem::canonical(pattern);
+    home = open(".", O_RDONLY | O_DIRECTORY);
+    if (home < 0)
+        std::abort();
+    std::atexit(remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // The programs work in the current directory; the fuzzer's own paths are
+    // relative to the one it was started in.
+    std::filesystem::current_path(scratch);
+    fuzz_checks::check_program(fuzz_checks::program_case_from(std::span(data, size)), scratch);
+    if (fchdir(home) != 0)
+        std::abort();
+    return 0;
+}
