@@ -5,7 +5,6 @@
 
 #include "btron_patch.h"
 #include "file_image.h"
-#include "fontx2_font.h"
 #include "platform.h"
 
 int main(int argc, char** argv)
@@ -15,15 +14,9 @@ int main(int argc, char** argv)
         std::printf("usage: glyphgraft [fontname]\n");
         return 255;
     }
-    int status = 255;
     std::int32_t size = 0;
     file_image fontx2 = load_file(argv[1], 0, &size);
-    if (!fontx2.empty() && is_fontx2(fontx2)) {
-        if (is_fontx2_hankaku(fontx2))
-            status = patch_btron_hankaku_font(fontx2);
-        else if (is_fontx2_zenkaku(fontx2))
-            status = patch_btron_zenkaku_font(fontx2);
-    }
+    const int status = patch_btron_font(fontx2);
     if (status == 255)
         std::printf("failed.\n");
     return status;

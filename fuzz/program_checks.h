@@ -238,16 +238,8 @@ inline void run_cellscope(const char* name, bool dump)
         return;
     }
     disp_fontx2_font_info(image);
-    if (!dump)
-        return;
-    if (is_fontx2_zenkaku(image)) {
-        for (int row = 0; row < 94; ++row)
-            for (int cell = 0; cell < 94; ++cell)
-                disp_fontx2_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
-    } else {
-        for (int code = 0; code < 256; ++code)
-            disp_fontx2_font_char(image, code);
-    }
+    if (dump)
+        dump_fontx2_font(image);
 }
 
 inline void run_gridscope(const char* name, bool dump)
@@ -259,24 +251,15 @@ inline void run_gridscope(const char* name, bool dump)
         return;
     }
     disp_btron_font_info(image);
-    if (!dump)
-        return;
-    for (int row = 0; row < 94; ++row)
-        for (int cell = 0; cell < 94; ++cell)
-            disp_btron_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
+    if (dump)
+        dump_btron_font(image);
 }
 
 inline int run_glyphgraft(const char* name)
 {
-    int status = 255;
     std::int32_t size = 0;
     file_image fontx2 = load_file(name, 0, &size);
-    if (!fontx2.empty() && is_fontx2(fontx2)) {
-        if (is_fontx2_hankaku(fontx2))
-            status = patch_btron_hankaku_font(fontx2);
-        else if (is_fontx2_zenkaku(fontx2))
-            status = patch_btron_zenkaku_font(fontx2);
-    }
+    const int status = patch_btron_font(fontx2);
     if (status == 255)
         std::printf("failed.\n");
     return status;

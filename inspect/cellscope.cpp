@@ -31,17 +31,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
 
     disp_fontx2_font_info(image);
-    if (argc == 3 && std::strcmp(argv[2], "-d") == 0) {
-        if (is_fontx2_zenkaku(image)) {
-            // The CodeTable is walked once for the whole plane, not once a code.
-            const fontx2_plane_index index = index_fontx2_plane(image);
-            for (int row = 0; row < 94; ++row)
-                for (int cell = 0; cell < 94; ++cell)
-                    disp_fontx2_plane_char(image, index, ((row + 0x21) << 8) + (cell + 0x21));
-        } else {
-            for (int code = 0; code < 256; ++code)
-                disp_fontx2_font_char(image, code);
-        }
-    }
+    if (argc == 3 && std::strcmp(argv[2], "-d") == 0)
+        dump_fontx2_font(image);
     return status;
 }

@@ -27,10 +27,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
 
     disp_btron_font_info(image);
-    if (argc == 3 && std::strcmp(argv[2], "-d") == 0) {
-        for (int row = 0; row < 94; ++row)
-            for (int cell = 0; cell < 94; ++cell)
-                disp_btron_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
-    }
+    if (argc == 3 && std::strcmp(argv[2], "-d") == 0)
+        dump_btron_font(image);
     return status;
 }

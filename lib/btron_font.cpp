@@ -173,6 +173,13 @@ int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code)
     return 0;
 }
 
+void dump_btron_font(std::span<const std::uint8_t> image)
+{
+    for (int row = 0; row < 94; ++row)
+        for (int cell = 0; cell < 94; ++cell)
+            disp_btron_font_char(image, ((row + 0x21) << 8) + (cell + 0x21));
+}
+
 void disp_btron_font_info(std::span<const std::uint8_t> image)
 {
     std::printf("character set\t\t\t: %x\n", u16_at(image, 0));

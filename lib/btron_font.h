@@ -36,5 +36,8 @@ std::int32_t copy_btron_font_char(std::span<std::uint8_t> image, std::int32_t co
 
 // Prints one glyph as rows of asterisks; 0 when printed, -1 otherwise.
 int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code);
+// Prints every glyph of the 94 x 94 JIS plane that the font holds, in JIS order.
+void dump_btron_font(std::span<const std::uint8_t> image);
+
 // Prints the font header and the image header.
 void disp_btron_font_info(std::span<const std::uint8_t> image);

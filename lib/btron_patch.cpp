@@ -90,3 +90,14 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
     }
     return save_status(name, btron);
 }
+
+int patch_btron_font(std::span<std::uint8_t> fontx2)
+{
+    if (!is_fontx2(fontx2))
+        return failed;
+    if (is_fontx2_hankaku(fontx2))
+        return patch_btron_hankaku_font(fontx2);
+    if (is_fontx2_zenkaku(fontx2))
+        return patch_btron_zenkaku_font(fontx2);
+    return failed;
+}

@@ -9,3 +9,6 @@
 // before the system font is read.
 int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2);
 int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2);
+// The one of the two that the FONTX2 font's kind calls for; 255 for an image
+// that is no FONTX2 font of either kind, without opening a system font.
+int patch_btron_font(std::span<std::uint8_t> fontx2);

@@ -316,6 +316,20 @@ int disp_fontx2_plane_char(std::span<const std::uint8_t> image, const fontx2_pla
     return print_fontx2_glyph(image, code, index.offset[static_cast<std::size_t>(slot)]);
 }
 
+void dump_fontx2_font(std::span<const std::uint8_t> image)
+{
+    if (!is_fontx2_zenkaku(image)) {
+        for (int code = 0; code < 256; ++code)
+            disp_fontx2_font_char(image, code);
+        return;
+    }
+    // The CodeTable is walked once for the whole plane, not once a code.
+    const fontx2_plane_index index = index_fontx2_plane(image);
+    for (int row = 0; row < 94; ++row)
+        for (int cell = 0; cell < 94; ++cell)
+            disp_fontx2_plane_char(image, index, ((row + 0x21) << 8) + (cell + 0x21));
+}
+
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)
 {
     char name[9];

@@ -63,5 +63,9 @@ std::int32_t copy_fontx2_plane_char(std::span<std::uint8_t> image, const fontx2_
 int disp_fontx2_plane_char(std::span<const std::uint8_t> image, const fontx2_plane_index& index,
                            std::int32_t code);
 
+// Prints every glyph the font holds: for a Zenkaku font those of the 94 x 94
+// JIS plane in JIS order, for any other font those of codes 0 to 255.
+void dump_fontx2_font(std::span<const std::uint8_t> image);
+
 // Prints the header and, for a Zenkaku font, the CodeTable.
 void disp_fontx2_font_info(std::span<const std::uint8_t> image);
