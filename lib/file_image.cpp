@@ -1,5 +1,6 @@
 #include "file_image.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -14,6 +15,28 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
+// A pipe or a process substitution has no end to seek to: read it to its end
+// instead, keeping at most `limit` bytes when the limit is positive. Without a
+// limit, a stream longer than an image size can count fails.
+file_image read_to_end(std::FILE* stream, std::int32_t limit)
+{
+    constexpr std::size_t largest = std::numeric_limits<std::int32_t>::max();
+    const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : largest + 1;
+    file_image image;
+    std::size_t filled = 0;
+    while (filled < keep && !std::feof(stream)) {
+        if (filled == image.size())
+            image.resize(std::min(keep, std::max<std::size_t>(2 * filled, 64 * 1024)));
+        filled += std::fread(image.data() + filled, 1, image.size() - filled, stream);
+        if (std::ferror(stream))
+            return {};
+    }
+    if (filled == 0 || filled > largest)
+        return {};
+    image.resize(filled);
+    return image;
+}
+
 }  // namespace
 
 file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
@@ -24,8 +47,12 @@ file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
     file_handle file(open_file(name, "rb"));
     if (!file)
         return {};
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return {};
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
+        std::clearerr(file.get());
+        file_image image = read_to_end(file.get(), limit);
+        *size = static_cast<std::int32_t>(image.size());
+        return image;
+    }
     const long length = std::ftell(file.get());
     if (length <= 0 || length > std::numeric_limits<std::int32_t>::max())
         return {};

@@ -9,7 +9,8 @@
 using file_image = std::vector<std::uint8_t>;
 
 // Reads the named file whole, or its first `limit` bytes when 0 < limit <
-// length. Stores the image size (0 on failure) through `size`, which is
+// length. A pipe, which has no length to seek to, is read to its end (its
+// first `limit` bytes when the limit is positive). Stores the image size (0 on failure) through `size`, which is
 // required: a null `size` gives an empty image and opens nothing.
 file_image load_file(const char* name, std::int32_t limit, std::int32_t* size);
 

@@ -389,6 +389,17 @@ TEST(CellscopeSamples, HankakuSampleDumpsAll256Glyphs)
               "        \n");
 }
 
+// As `cellscope <(gunzip -c font.fnt.gz) -d` gives it: a pipe, read whole.
+TEST(CellscopeSamples, ReadsAFontFromAPipeAsFromTheFile)
+{
+    const std::string name = sample_path("shnmk16min.fnt");
+    const run_result from_file = run_program(cellscope_path, {name, "-d"});
+    feeding_pipe pipe(read_file(name));
+    const run_result from_pipe = run_program(cellscope_path, {pipe.name, "-d"});
+    EXPECT_TRUE(from_pipe.out.starts_with("FontName: SHNMK16M\n")) << from_pipe.out.substr(0, 200);
+    expect_run(from_pipe, from_file, "the sample through a pipe");
+}
+
 TEST(CellscopeSamples, ZenkakuSampleDumpsEveryTableGlyphInJisOrder)
 {
     const bytes font = read_sample("shnmk16min.fnt");

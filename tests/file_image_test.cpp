@@ -104,6 +104,31 @@ TEST(LoadFile, ReadsTheFirstLimitBytesOnlyWhenTheLimitIsPositiveAndWithinTheFile
     }
 }
 
+// A pipe cannot be measured by a seek; it is read to its end, in more than
+// one piece when it holds more than a pipe buffer.
+TEST(LoadFile, ReadsAPipeToItsEndWithinTheLimit)
+{
+    const bytes content = all_byte_values(300000);
+    struct sample {
+        std::size_t length;
+        std::int32_t limit;
+        std::int32_t size;
+    };
+    const sample samples[] = {
+        {300000, 0, 300000}, {300000, -1, 300000}, {300000, 5, 5},      {300000, 65536, 65536},
+        {300000, 300000, 300000}, {100, std::numeric_limits<std::int32_t>::max(), 100},
+        {0, 0, 0},           {0, 5, 0},
+    };
+    for (const auto& s : samples) {
+        const bytes fed(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(s.length));
+        feeding_pipe pipe(fed);
+        std::int32_t size = -5;
+        const file_image image = load_file(pipe.name.c_str(), s.limit, &size);
+        EXPECT_EQ(size, s.size) << s.length << " bytes, limit " << s.limit;
+        EXPECT_EQ(image, bytes(content.begin(), content.begin() + s.size)) << s.length << " bytes, limit " << s.limit;
+    }
+}
+
 TEST(LoadFile, GivesAnEmptyImageAndSizeZeroForWhatIsNoFontFile)
 {
     scratch_dir dir;

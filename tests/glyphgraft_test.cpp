@@ -348,6 +348,19 @@ TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
     }
 }
 
+TEST(Glyphgraft, GraftsAFontReadFromAPipeAsFromTheFile)
+{
+    const std::string name = sample_path("shnm8x16r.fnt");
+    graft_dir from_file;
+    expect_run(from_file.graft({name}), converter_success, "from the file");
+    graft_dir from_pipe;
+    feeding_pipe pipe(read_file(name));
+    expect_run(from_pipe.graft({pipe.name}), converter_success, "from a pipe");
+    const bytes grafted = read_file(from_pipe.dir / hankaku_system_font);
+    EXPECT_NE(grafted, from_pipe.hankaku);
+    EXPECT_EQ(grafted, read_file(from_file.dir / hankaku_system_font));
+}
+
 TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
 {
     for (const unsigned mode : {0600u, 0640u, 0604u, 0444u}) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
 #include <iterator>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -95,6 +96,37 @@ scratch_dir::~scratch_dir()
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                  ignored);
     std::filesystem::remove_all(path, ignored);
+}
+
+feeding_pipe::feeding_pipe(const bytes& content)
+{
+    int ends[2];
+    if (pipe(ends) != 0 || fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+    read_end = ends[0];
+    name = "/dev/fd/" + std::to_string(read_end);
+    writer = std::thread([write_end = ends[1], content] {
+        // A reader that stops early gives EPIPE here, not a signal to the test.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = write(write_end, content.data() + done, content.size() - done);
+            if (n <= 0 && errno != EINTR)
+                break;  // the reader went away
+            done += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+        close(write_end);
+    });
+}
+
+feeding_pipe::~feeding_pipe()
+{
+    // A reader that stopped early must not leave the writer blocked.
+    close(read_end);
+    writer.join();
 }
 
 bytes read_file(const std::filesystem::path& path)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "font_builders.h"
@@ -44,6 +45,21 @@ struct scratch_dir {
 // Runs a program with `dir` as its working directory.
 run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
                   std::int64_t file_size_limit = -1);
+
+// A pipe that a thread fills with `content` and then closes, for a program
+// or the library to read by `name` ("/dev/fd/N"), as a shell's process
+// substitution hands it. Only the read end passes to a child process.
+struct feeding_pipe {
+    std::string name;
+    explicit feeding_pipe(const bytes& content);
+    ~feeding_pipe();
+    feeding_pipe(const feeding_pipe&) = delete;
+    feeding_pipe& operator=(const feeding_pipe&) = delete;
+
+private:
+    int read_end = -1;
+    std::thread writer;
+};
 
 bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const bytes& content);
