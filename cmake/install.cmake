@@ -14,17 +14,13 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 if(WIN32)
   # A Windows user unpacks one folder: the programs with the README beside them.
-  install(TARGETS cellscope gridscope glyphgraft glyphharvest RUNTIME DESTINATION .)
+  install(TARGETS ${font_tools_programs} RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 else()
-  install(TARGETS cellscope gridscope glyphgraft glyphharvest
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES
-            ${PROJECT_SOURCE_DIR}/man/cellscope.1
-            ${PROJECT_SOURCE_DIR}/man/gridscope.1
-            ${PROJECT_SOURCE_DIR}/man/glyphgraft.1
-            ${PROJECT_SOURCE_DIR}/man/glyphharvest.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS ${font_tools_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(TRANSFORM font_tools_programs PREPEND ${PROJECT_SOURCE_DIR}/man/ OUTPUT_VARIABLE man_pages)
+  list(TRANSFORM man_pages APPEND .1)
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -1,12 +1,11 @@
 # What a user installs: the man pages, an installed tree, the Debian package.
 set(install_test ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh)
 
+list(TRANSFORM font_tools_programs PREPEND ${PROJECT_SOURCE_DIR}/man/ OUTPUT_VARIABLE man_pages)
+list(TRANSFORM man_pages APPEND .1)
+
 add_test(NAME install.man_pages_lint
-         COMMAND sh ${install_test} lint
-                 ${PROJECT_SOURCE_DIR}/man/cellscope.1
-                 ${PROJECT_SOURCE_DIR}/man/gridscope.1
-                 ${PROJECT_SOURCE_DIR}/man/glyphgraft.1
-                 ${PROJECT_SOURCE_DIR}/man/glyphharvest.1)
+         COMMAND sh ${install_test} lint ${man_pages})
 add_test(NAME install.tree
          COMMAND sh ${install_test} install ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
 add_test(NAME install.debian_package

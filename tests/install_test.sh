@@ -20,12 +20,24 @@ fail() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# Every warning counts: mandoc's own, or those groff gives through man.
+# Every message counts, down to mandoc's style level, or every warning that
+# groff gives through man. The pages are indexed in a scratch manual tree of
+# their own, so that each cross reference is checked against the pages that
+# ship beside it.
 lint() {
     status=0
     if command -v mandoc >/dev/null 2>&1; then
+        mkdir -p "$scratch/man/man1"
+        cp "$@" "$scratch/man/man1/"
+        if command -v makewhatis >/dev/null 2>&1; then
+            makewhatis "$scratch/man"
+        fi
         for page in "$@"; do
-            mandoc -T lint -W warning "$page" || status=1
+            MANPATH=$scratch/man mandoc -T lint -W style "$page" >"$scratch/messages" 2>&1 || status=1
+            if [ -s "$scratch/messages" ]; then
+                cat "$scratch/messages"
+                status=1
+            fi
         done
     elif command -v man >/dev/null 2>&1; then
         for page in "$@"; do
@@ -39,7 +51,7 @@ lint() {
         echo "neither mandoc nor man is installed"
         exit $skip
     fi
-    [ "$status" -eq 0 ] || fail "man pages have warnings"
+    [ "$status" -eq 0 ] || fail "man pages have lint messages"
     echo "linted $# man pages"
 }
 
