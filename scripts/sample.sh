@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the four programs and takes the sample fonts along the whole road:
-# graft the FONTX2 samples into copies of the sample system fonts, look at the
-# result, harvest FONTX2 fonts back from it and look at those.
+# Builds the four programs and takes the sample fonts along the whole road, in
+# build/sample-road/: graft a Gothic FONTX2 font and the half-width sample into
+# copies of the sample system fonts, show one glyph before and after, harvest
+# FONTX2 fonts back and look at those.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
@@ -9,6 +10,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 bin=$PWD/build/default
 samples=$PWD/samples
+gothic=$PWD/tests/fonts/fontx2/ILGZ16XB.FNT
 work=$PWD/build/sample-road
 rm -rf "$work"
 mkdir -p "$work"
@@ -22,17 +24,22 @@ chmod u+w "$mincho" "$eisu"   # glyphgraft replaces only a font that may be writ
 
 step() { printf '\n$ %s\n' "$*"; }
 
-step glyphgraft shnmk16min.fnt
-"$bin/convert/glyphgraft" "$samples/shnmk16min.fnt" && echo "(status 0)"
+step "gridscope 基本明朝.000"
+"$bin/inspect/gridscope" "$mincho" || true   # the inspectors end with 255 on every run
+step "gridscope 基本明朝.000 -d  (the glyph of JIS 0x3021 before the graft)"
+"$bin/inspect/gridscope" "$mincho" -d > before.dump || true
+grep -A16 '^>3021$' before.dump
+echo "($(grep -c '^>' before.dump) glyphs, $(wc -c < before.dump) bytes)"
+
+step glyphgraft ILGZ16XB.FNT
+"$bin/convert/glyphgraft" "$gothic" && echo "(status 0)"
 step glyphgraft shnm8x16r.fnt
 "$bin/convert/glyphgraft" "$samples/shnm8x16r.fnt" && echo "(status 0)"
 
-step "gridscope 基本明朝.000"
-"$bin/inspect/gridscope" "$mincho" || true   # the inspectors end with 255 on every run
-step "gridscope 基本明朝.000 -d  (the glyph of JIS 0x3021)"
-"$bin/inspect/gridscope" "$mincho" -d > mincho.dump || true
-grep -A16 '^>3021$' mincho.dump
-echo "($(grep -c '^>' mincho.dump) glyphs, $(wc -c < mincho.dump) bytes)"
+step "gridscope 基本明朝.000 -d  (the same glyph after the graft)"
+"$bin/inspect/gridscope" "$mincho" -d > after.dump || true
+grep -A16 '^>3021$' after.dump
+cmp -s "$mincho" "$samples/mincho16.btron" || echo "(基本明朝.000 changed)"
 
 step glyphharvest z
 "$bin/convert/glyphharvest" z && echo "(status 0)"
