@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fontx2_make.h"
+#include "exit_status.h"
 #include "platform.h"
 
 int main(int argc, char** argv)
@@ -11,9 +12,9 @@ int main(int argc, char** argv)
     start_program(argc, argv);
     if (argc < 2) {
         std::printf("usage: glyphharvest [z|h]\n");
-        return 255;
+        return status_failed;
     }
-    int status = 255;
+    int status = status_failed;
     switch (argv[1][0]) {
     case 'h':
         status = make_fontx2_hankaku_font();
@@ -23,9 +24,9 @@ int main(int argc, char** argv)
         break;
     default:
         std::printf("option error\n");
-        return 255;
+        return status_failed;
     }
-    if (status == 255)
+    if (status == status_failed)
         std::printf("failed.\n");
     return status;
 }

@@ -22,6 +22,7 @@
 
 #include "btron_checks.h"
 #include "btron_font.h"
+#include "system_font.h"
 #include "btron_patch.h"
 #include "check_support.h"
 #include "file_image.h"

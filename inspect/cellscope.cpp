@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_status.h"
 #include "file_image.h"
 #include "fontx2_font.h"
 #include "platform.h"
@@ -11,20 +12,19 @@
 int main(int argc, char** argv)
 {
     start_program(argc, argv);
-    constexpr int status = 255;
     if (argc != 2 && argc != 3) {
         std::printf("usage:\tcellscope [filename] [-d]\n");
-        return status;
+        return status_failed;
     }
     std::int32_t size = 0;
     const file_image image = load_file(argv[1], 0, &size);
     if (image.empty()) {
         std::printf("fontdata load failure\n");
-        return status;
+        return status_failed;
     }
     if (!is_fontx2(image)) {
         std::printf("not fontx2 data\n");
-        return status;
+        return status_failed;
     }
     // A dump runs to megabytes; let it leave in large blocks.
     static char out[1 << 16];
@@ -33,5 +33,5 @@ int main(int argc, char** argv)
     disp_fontx2_font_info(image);
     if (argc == 3 && std::strcmp(argv[2], "-d") == 0)
         dump_fontx2_font(image);
-    return status;
+    return status_failed;
 }

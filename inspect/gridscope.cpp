@@ -6,22 +6,22 @@
 #include <cstring>
 
 #include "btron_font.h"
+#include "exit_status.h"
 #include "file_image.h"
 #include "platform.h"
 
 int main(int argc, char** argv)
 {
     start_program(argc, argv);
-    constexpr int status = 255;
     if (argc != 2 && argc != 3) {
         std::printf("usage:\tcellscope [filename] [-d]\n");
-        return status;
+        return status_failed;
     }
     std::int32_t size = 0;
     const file_image image = load_file(argv[1], 0, &size);
     if (image.empty()) {
         std::printf("fontdata load failure\n");
-        return status;
+        return status_failed;
     }
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
@@ -29,5 +29,5 @@ int main(int argc, char** argv)
     disp_btron_font_info(image);
     if (argc == 3 && std::strcmp(argv[2], "-d") == 0)
         dump_btron_font(image);
-    return status;
+    return status_failed;
 }

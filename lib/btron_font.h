@@ -12,17 +12,6 @@
 
 inline constexpr int btron_header_size = 128;
 
-// The system fonts in the current directory, under their Shift_JIS names, and
-// the UTF-8 spelling under which a copy from a BTRON disk often arrives.
-inline constexpr char zenkaku_system_font_name[] = "\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000";  // 基本明朝.000
-inline constexpr char hankaku_system_font_name[] = "\x8a\xee\x96\x7b\x89\x70\x90\x94.000";  // 基本英数.000
-inline constexpr char zenkaku_system_font_utf8_name[] = "\xe5\x9f\xba\xe6\x9c\xac\xe6\x98\x8e\xe6\x9c\x9d.000";
-inline constexpr char hankaku_system_font_utf8_name[] = "\xe5\x9f\xba\xe6\x9c\xac\xe8\x8b\xb1\xe6\x95\xb0.000";
-
-// The name to open a system font by: the Shift_JIS name, unless no file of
-// that name exists and one of the UTF-8 name does.
-const char* find_system_font(const char* sjis_name, const char* utf8_name);
-
 // width_of_image and height_of_image; either output may be null.
 void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* width, std::uint8_t* height);
 int get_btron_image_format(std::span<const std::uint8_t> image);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "char_transfer.h"
 
@@ -49,20 +48,6 @@ const char* bits_to_pattern(int byte);
 
 // Prints one glyph as rows of asterisks; 0 when printed, -1 otherwise.
 int disp_fontx2_font_char(std::span<const std::uint8_t> image, std::int32_t code);
-// Where the glyph of each code of the 94 x 94 JIS plane lies, found for a whole
-// dump at once: offset[(row - 0x21) * 94 + cell - 0x21] is the glyph's offset
-// as a lookup of that code finds it, or -1 where the lookup fails.
-struct fontx2_plane_index {
-    std::vector<std::int64_t> offset;
-};
-fontx2_plane_index index_fontx2_plane(std::span<const std::uint8_t> image);
-// copy_fontx2_zenkaku_char and disp_fontx2_font_char, with the glyph of a
-// plane code taken from the index; same results.
-std::int32_t copy_fontx2_plane_char(std::span<std::uint8_t> image, const fontx2_plane_index& index,
-                                    std::int32_t code, std::span<std::uint8_t> buffer, int direction);
-int disp_fontx2_plane_char(std::span<const std::uint8_t> image, const fontx2_plane_index& index,
-                           std::int32_t code);
-
 // Prints every glyph the font holds: for a Zenkaku font those of the 94 x 94
 // JIS plane in JIS order, for any other font those of codes 0 to 255.
 void dump_fontx2_font(std::span<const std::uint8_t> image);

@@ -1,18 +1,20 @@
 #include "fontx2_make.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
-#include "btron_font.h"
-#include "file_image.h"
+#include "btron_view.h"
+#include "char_transfer.h"
+#include "exit_status.h"
+#include "fontx2_view.h"
 #include "hankaku_table.h"
+#include "image_bytes.h"
 #include "jis_code.h"
 #include "pending_file.h"
+#include "system_font.h"
 
 namespace {
-
-constexpr int failed = 255;
 
 struct code_block {
     std::uint16_t start;
@@ -32,91 +34,92 @@ constexpr std::array<code_block, 42> zenkaku_code_table = {{
     {0xFB40, 0xFBFC}, {0xFC40, 0xFC4B},
 }};
 
-using header_record = std::array<std::uint8_t, 17>;
-
-header_record make_header(std::uint8_t width, std::uint8_t height, std::uint8_t code_type)
+std::array<std::uint8_t, fontx2_header_size> header_record(std::uint8_t width, std::uint8_t height,
+                                                           std::uint8_t code_type)
 {
-    header_record header{};
-    std::memcpy(header.data(), "FONTX2", 6);
-    std::memcpy(header.data() + 6, "Q-LANTRA", 8);
-    header[14] = width;
-    header[15] = height;
-    header[16] = code_type;
-    return header;
+    fontx2_header header;
+    std::copy_n(fontx2_signature, fontx2_signature_size, header.signature.begin());
+    std::copy_n("Q-LANTRA", fontx2_name_size, header.name.begin());
+    header.width = width;
+    header.height = height;
+    header.code_type = code_type;
+    return fontx2_header_record(header);
 }
 
-// The system font, loaded and checked for plain width x height cells; empty
-// when it cannot be used.
-file_image load_system_font(const char* sjis_name, const char* utf8_name, int width, int height)
+// The block count and the CodeTable, as they follow the header.
+constexpr std::size_t code_table_record_size = fontx2_entry_offset(zenkaku_code_table.size()) - fontx2_header_size;
+
+std::array<std::uint8_t, code_table_record_size> code_table_record()
 {
-    std::int32_t size = 0;
-    file_image font = load_file(find_system_font(sjis_name, utf8_name), 0, &size);
-    std::uint8_t w = 0;
-    std::uint8_t h = 0;
-    get_btron_image_size(font, &w, &h);
-    if (font.empty() || get_btron_image_format(font) != 0 || w != width || h != height)
-        return {};
-    return font;
+    std::array<std::uint8_t, code_table_record_size> record{};
+    record[fontx2_block_count_offset - fontx2_header_size] = static_cast<std::uint8_t>(zenkaku_code_table.size());
+    for (std::size_t i = 0; i < zenkaku_code_table.size(); ++i) {
+        const auto at = static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(i))) - fontx2_header_size;
+        put_u16(record, at, zenkaku_code_table[i].start);
+        put_u16(record, at + 2, zenkaku_code_table[i].end);
+    }
+    return record;
+}
+
+// The cell of a JIS code into the start of the record; a code the font has no
+// cell for leaves the record as it was.
+void load_cell(system_font& system, const btron_view& cells, std::int32_t jis, std::span<std::uint8_t> record)
+{
+    if (const std::optional<glyph_place> cell = btron_cell(cells, jis))
+        copy_glyph(system.image, *cell, record, CHAR_LOAD);
 }
 
 }  // namespace
 
 int make_fontx2_zenkaku_font()
 {
-    file_image font = load_system_font(zenkaku_system_font_name, zenkaku_system_font_utf8_name, 16, 16);
-    if (font.empty())
-        return failed;
+    std::optional<system_font> system = load_system_font(system_font_kind::zenkaku);
+    if (!system)
+        return status_failed;
+    const btron_view cells = read_btron(system->image);
     pending_file out;
     if (!open_pending_file(out, zenkaku_fontx2_name))
-        return failed;
-
-    std::array<std::uint8_t, 1 + 4 * zenkaku_code_table.size()> table{};
-    table[0] = static_cast<std::uint8_t>(zenkaku_code_table.size());
-    for (std::size_t i = 0; i < zenkaku_code_table.size(); ++i) {
-        table[1 + 4 * i] = static_cast<std::uint8_t>(zenkaku_code_table[i].start & 0xFF);
-        table[2 + 4 * i] = static_cast<std::uint8_t>(zenkaku_code_table[i].start >> 8);
-        table[3 + 4 * i] = static_cast<std::uint8_t>(zenkaku_code_table[i].end & 0xFF);
-        table[4 + 4 * i] = static_cast<std::uint8_t>(zenkaku_code_table[i].end >> 8);
-    }
-    if (!write_pending_file(out, make_header(16, 16, 1)) || !write_pending_file(out, table))
-        return failed;
+        return status_failed;
+    if (!write_pending_file(out, header_record(16, 16, 1)) || !write_pending_file(out, code_table_record()))
+        return status_failed;
 
     for (const code_block& block : zenkaku_code_table) {
         for (std::int32_t code = block.start; code <= block.end; ++code) {
             // A code the font has no glyph for gets a blank record.
             std::array<std::uint8_t, 32> glyph{};
-            copy_btron_font_char(font, sjis_to_jis(static_cast<std::uint32_t>(code)), glyph, CHAR_LOAD);
+            load_cell(*system, cells, sjis_to_jis(code), glyph);
             if (!write_pending_file(out, glyph))
-                return failed;
+                return status_failed;
         }
     }
     if (!close_pending_file(out) || !commit_pending_file(out))
-        return failed;
+        return status_failed;
     return 0;
 }
 
 int make_fontx2_hankaku_font()
 {
-    file_image font = load_system_font(hankaku_system_font_name, hankaku_system_font_utf8_name, 8, 16);
-    if (font.empty())
-        return failed;
+    std::optional<system_font> system = load_system_font(system_font_kind::hankaku);
+    if (!system)
+        return status_failed;
+    const btron_view cells = read_btron(system->image);
     pending_file out16;
     pending_file out19;
     if (!open_pending_file(out16, hankaku16_fontx2_name) || !open_pending_file(out19, hankaku19_fontx2_name))
-        return failed;
-    if (!write_pending_file(out16, make_header(8, 16, 0)) || !write_pending_file(out19, make_header(8, 19, 0)))
-        return failed;
+        return status_failed;
+    if (!write_pending_file(out16, header_record(8, 16, 0)) || !write_pending_file(out19, header_record(8, 19, 0)))
+        return status_failed;
 
     for (std::int32_t code = 0; code < 256; ++code) {
         // Rows 16-18 of the 19-dot glyph stay blank.
         std::array<std::uint8_t, 19> glyph{};
-        copy_btron_font_char(font, hankaku_to_jis(code), glyph, CHAR_LOAD);
+        load_cell(*system, cells, hankaku_to_jis(code), glyph);
         if (!write_pending_file(out16, std::span(glyph).first(16)) || !write_pending_file(out19, glyph))
-            return failed;
+            return status_failed;
     }
     // Neither file replaces its target until both are complete.
     if (!close_pending_file(out16) || !close_pending_file(out19) || !commit_pending_file(out16) ||
         !commit_pending_file(out19))
-        return failed;
+        return status_failed;
     return 0;
 }

@@ -31,15 +31,15 @@ const std::array<std::array<char, 9>, 256> pattern_strings = make_pattern_string
 
 namespace {
 
-// Rows of a fixed width, so that the compiler can unroll them: the common
+// Lines of a fixed width, so that the compiler can unroll them: the common
 // 8- and 16-dot glyphs take a few instructions a row.
 template <int width>
-char* render_rows(char* out, const std::uint8_t* row, std::int64_t height, std::int64_t pitch,
-                  const std::array<std::uint64_t, 256>& words)
+char* render_lines(char* out, const std::uint8_t* line, std::int64_t lines, std::int64_t pitch,
+                    const std::array<std::uint64_t, 256>& words)
 {
-    for (std::int64_t y = 0; y < height; ++y, row += pitch) {
+    for (std::int64_t y = 0; y < lines; ++y, line += pitch) {
         for (int x = 0; x < width; ++x, out += 8)
-            std::memcpy(out, &words[row[x]], 8);
+            std::memcpy(out, &words[line[x]], 8);
         *out++ = '\n';
     }
     return out;
@@ -47,31 +47,36 @@ char* render_rows(char* out, const std::uint8_t* row, std::int64_t height, std::
 
 }  // namespace
 
-void print_glyph(std::uint32_t code, const std::uint8_t* first, std::int64_t height, std::int64_t width,
-                 std::int64_t pitch)
+int print_glyph(std::span<const std::uint8_t> image, const glyph_place& place, std::int32_t code)
 {
+    if (glyph_bytes(place) > glyph_dump_limit || !glyph_inside(image, place))
+        return -1;
     static const std::array<std::uint64_t, 256> words = make_pattern_words();
     // The whole glyph is built first and written in one piece.
     char text[16 + glyph_dump_limit * 9];
     char* out = text;
     *out++ = '>';
+    const auto value = static_cast<std::uint32_t>(code);
     int digits = 4;
-    while (digits < 8 && (code >> (4 * digits)) != 0)
+    while (digits < 8 && (value >> (4 * digits)) != 0)
         ++digits;
     for (int d = digits - 1; d >= 0; --d)
-        *out++ = "0123456789abcdef"[(code >> (4 * d)) & 0xF];
+        *out++ = "0123456789abcdef"[(value >> (4 * d)) & 0xF];
     *out++ = '\n';
 
-    if (width == 1) {
-        out = render_rows<1>(out, first, height, pitch, words);
-    } else if (width == 2) {
-        out = render_rows<2>(out, first, height, pitch, words);
+    // A glyph of no bytes may have its place anywhere, even outside the image.
+    const std::uint8_t* line = glyph_bytes(place) > 0 ? image.data() + place.first : image.data();
+    if (place.line_bytes == 1) {
+        out = render_lines<1>(out, line, place.lines, place.pitch, words);
+    } else if (place.line_bytes == 2) {
+        out = render_lines<2>(out, line, place.lines, place.pitch, words);
     } else {
-        for (std::int64_t y = 0; y < height; ++y, first += pitch) {
-            for (std::int64_t x = 0; x < width; ++x, out += 8)
-                std::memcpy(out, &words[first[x]], 8);
+        for (std::int64_t y = 0; y < place.lines; ++y, line += place.pitch) {
+            for (std::int64_t x = 0; x < place.line_bytes; ++x, out += 8)
+                std::memcpy(out, &words[line[x]], 8);
             *out++ = '\n';
         }
     }
     std::fwrite(text, 1, static_cast<std::size_t>(out - text), stdout);
+    return 0;
 }

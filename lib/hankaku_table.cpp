@@ -41,7 +41,7 @@ constexpr std::array<std::uint16_t, 256> full_width_codes = {
 
 }  // namespace
 
-std::uint16_t hankaku_to_jis(std::int32_t code)
+std::int32_t hankaku_to_jis(std::int32_t code)
 {
     if (code < 0 || code > 255)
         return 0;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-// Bounded little-endian reads from a font image. The reports print whatever
-// the header says, so a byte outside the image reads as zero there; the
-// transfers instead ask `image_range` whether the bytes they move exist.
+// The one little-endian reader and writer of font images. A read past either
+// end gives zero, which is what the reports print for a field the image does
+// not hold; whatever moves bytes asks `image_range` first.
 
 inline std::uint8_t byte_at(std::span<const std::uint8_t> image, std::int64_t offset)
 {
@@ -29,6 +29,13 @@ inline std::int32_t s32_at(std::span<const std::uint8_t> image, std::int64_t off
     const std::uint32_t value = static_cast<std::uint32_t>(u16_at(image, offset)) |
                                 (static_cast<std::uint32_t>(u16_at(image, offset + 2)) << 16);
     return static_cast<std::int32_t>(value);
+}
+
+// Stores a 16-bit field; the caller has sized the record to hold it.
+inline void put_u16(std::span<std::uint8_t> record, std::size_t offset, std::uint16_t value)
+{
+    record[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    record[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // True when `length` bytes from `offset` lie inside the image. Offsets come

@@ -1,9 +1,9 @@
 #include "jis_code.h"
 
-std::uint16_t sjis_to_jis(std::uint32_t code)
+std::int32_t sjis_to_jis(std::int32_t code)
 {
-    const unsigned lead = (code >> 8) & 0xFF;
-    const unsigned trail = code & 0xFF;
+    const unsigned lead = (static_cast<std::uint32_t>(code) >> 8) & 0xFF;
+    const unsigned trail = static_cast<std::uint32_t>(code) & 0xFF;
     const bool lead_ok = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
     const bool trail_ok = (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC);
     if (!lead_ok || !trail_ok)
@@ -19,13 +19,13 @@ std::uint16_t sjis_to_jis(std::uint32_t code)
         cell = trail - 0x7E;
         ++row;
     }
-    return static_cast<std::uint16_t>((row << 8) | cell);
+    return static_cast<std::int32_t>((row << 8) | cell);
 }
 
-std::uint16_t jis_to_sjis(std::uint32_t code)
+std::int32_t jis_to_sjis(std::int32_t code)
 {
-    const unsigned row = (code >> 8) & 0xFF;
-    const unsigned cell = code & 0xFF;
+    const unsigned row = (static_cast<std::uint32_t>(code) >> 8) & 0xFF;
+    const unsigned cell = static_cast<std::uint32_t>(code) & 0xFF;
     if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E)
         return 0;
     const unsigned lead = (row - 1) / 2 + (row < 0x5F ? 0x71 : 0xB1);
@@ -34,5 +34,5 @@ std::uint16_t jis_to_sjis(std::uint32_t code)
         trail = cell + 0x1F + (cell >= 0x60 ? 1 : 0);
     else
         trail = cell + 0x7E;
-    return static_cast<std::uint16_t>((lead << 8) | trail);
+    return static_cast<std::int32_t>((lead << 8) | trail);
 }

@@ -1,13 +1,16 @@
-// The plane index finds, for every code of the JIS plane, exactly what a
-// CodeTable walk finds, whatever the table looks like.
+// A dump walks the CodeTable once for the whole plane; for every code it
+// must find exactly what a lookup of that code alone finds, whatever the
+// table looks like.
 #include <cstdint>
 #include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "capture_stdout.h"
 #include "font_builders.h"
 #include "fontx2_font.h"
 
@@ -17,21 +20,21 @@ using entries = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
 void expect_same_lookups(bytes image, const char* label)
 {
-    const fontx2_plane_index index = index_fontx2_plane(image);
-    for (int row = 0x21; row <= 0x7E; ++row) {
-        for (int cell = 0x21; cell <= 0x7E; ++cell) {
-            const int code = (row << 8) | cell;
-            std::vector<std::uint8_t> walked(64, 0xAA);
-            std::vector<std::uint8_t> indexed(64, 0xAA);
-            const auto a = copy_fontx2_zenkaku_char(image, code, walked, CHAR_LOAD);
-            const auto b = copy_fontx2_plane_char(image, index, code, indexed, CHAR_LOAD);
-            ASSERT_EQ(a, b) << label << " code " << std::hex << code;
-            ASSERT_EQ(walked, indexed) << label << " code " << std::hex << code;
+    const std::string walked = capture_stdout([&] { dump_fontx2_font(image); });
+    const std::string looked_up = capture_stdout([&] {
+        if (is_fontx2_zenkaku(image) == 0) {
+            for (int code = 0; code < 256; ++code)
+                disp_fontx2_font_char(image, code);
+            return;
         }
-    }
+        for (int row = 0x21; row <= 0x7E; ++row)
+            for (int cell = 0x21; cell <= 0x7E; ++cell)
+                disp_fontx2_font_char(image, (row << 8) | cell);
+    });
+    ASSERT_EQ(walked, looked_up) << label;
 }
 
-TEST(FontX2PlaneIndex, MatchesTheWalkForTablesOfEveryShape)
+TEST(FontX2CodeWalk, MatchesTheWalkForTablesOfEveryShape)
 {
     const std::pair<const char*, entries> tables[] = {
         {"ascending with 0x7F slots", {{0x8140, 0x81FC}, {0x824F, 0x82F1}, {0x889F, 0x88FC}, {0xEA40, 0xEAA4}}},
@@ -47,7 +50,7 @@ TEST(FontX2PlaneIndex, MatchesTheWalkForTablesOfEveryShape)
         expect_same_lookups(fontx2_zenkaku(16, 16, table), label);
 }
 
-TEST(FontX2PlaneIndex, MatchesTheWalkForTruncatedAndOddImages)
+TEST(FontX2CodeWalk, MatchesTheWalkForTruncatedAndOddImages)
 {
     const bytes full = fontx2_zenkaku(16, 16, {{0x8140, 0x81FC}, {0x824F, 0x82F1}});
     for (const std::size_t cut : {std::size_t{0}, std::size_t{17}, std::size_t{20}, std::size_t{26},
@@ -59,7 +62,7 @@ TEST(FontX2PlaneIndex, MatchesTheWalkForTruncatedAndOddImages)
     expect_same_lookups(wide, "12 x 24");
 }
 
-TEST(FontX2PlaneIndex, MatchesTheWalkForRandomTables)
+TEST(FontX2CodeWalk, MatchesTheWalkForRandomTables)
 {
     std::mt19937 random(20261222);
     for (int round = 0; round < 40; ++round) {

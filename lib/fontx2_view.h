@@ -1,0 +1,122 @@
+#pragma once
+
+// A FONTX2 image parsed once: its header, its kind, its glyph geometry and,
+// for a Zenkaku font, its CodeTable as entries with the first glyph slot of
+// each. For the library's own modules; the public operations are thin over it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fontx2_font.h"
+#include "glyph_place.h"
+
+// The file layout, for the reader and the writer alike.
+inline constexpr std::size_t fontx2_signature_offset = 0;
+inline constexpr std::size_t fontx2_signature_size = 6;
+inline constexpr std::size_t fontx2_name_offset = 6;
+inline constexpr std::size_t fontx2_name_size = 8;
+inline constexpr std::size_t fontx2_width_offset = 14;      // XSize
+inline constexpr std::size_t fontx2_height_offset = 15;     // YSize
+inline constexpr std::size_t fontx2_code_type_offset = 16;  // CodeType
+inline constexpr std::size_t fontx2_block_count_offset = 17;  // Zenkaku only, as the CodeTable below
+inline constexpr std::size_t fontx2_code_table_offset = 18;
+inline constexpr std::size_t fontx2_entry_bytes = 4;  // start, end: 16 bits each
+inline constexpr char fontx2_signature[] = "FONTX2";
+
+inline constexpr std::int64_t fontx2_entry_offset(std::int64_t index)
+{
+    return static_cast<std::int64_t>(fontx2_code_table_offset + fontx2_entry_bytes * static_cast<std::size_t>(index));
+}
+
+struct fontx2_header {
+    std::array<std::uint8_t, fontx2_signature_size> signature{};
+    std::array<std::uint8_t, fontx2_name_size> name{};
+    std::uint8_t width = 0;      // XSize, dots
+    std::uint8_t height = 0;     // YSize, lines
+    std::uint8_t code_type = 0;  // 0 Hankaku, 1 Zenkaku
+};
+
+// The header as stored; bytes past the end of the image read as zero.
+fontx2_header read_fontx2_header(std::span<const std::uint8_t> image);
+std::array<std::uint8_t, fontx2_header_size> fontx2_header_record(const fontx2_header& header);
+
+// The image holds the header and begins with the signature.
+bool fontx2_signed(std::span<const std::uint8_t> image);
+
+// Row bytes, rounded up: real files store a 12-dot line in 2 bytes, not 1.
+inline std::int32_t fontx2_row_bytes(const fontx2_header& header)
+{
+    return (header.width + 7) / 8;
+}
+
+inline std::int32_t fontx2_glyph_size(const fontx2_header& header)
+{
+    return header.height * fontx2_row_bytes(header);
+}
+
+enum class fontx2_kind { hankaku, zenkaku, other };
+
+// One CodeTable entry: codes start to end, inclusive, whose glyphs take the
+// slots from first_slot on. Codes are plain 16-bit values, Shift_JIS in the
+// files this system writes but not necessarily in others. An entry whose end
+// lies below its start holds no code and takes no slot.
+struct fontx2_entry {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int64_t first_slot = 0;
+};
+
+inline std::int64_t fontx2_entry_slots(const fontx2_entry& entry)
+{
+    return entry.end >= entry.start ? entry.end - entry.start + 1 : 0;
+}
+
+struct fontx2_view {
+    std::span<const std::uint8_t> image;
+    fontx2_header header;
+    bool signed_fontx2 = false;  // fontx2_signed
+    fontx2_kind kind = fontx2_kind::other;
+    std::int32_t row_bytes = 0;   // fontx2_row_bytes
+    std::int32_t glyph_size = 0;  // fontx2_glyph_size
+    std::int64_t glyph_area = 0;  // offset of glyph slot 0
+    std::int64_t slots = 0;       // glyph slots the header declares
+    // Zenkaku: all entries the count names, read as the report reads them.
+    std::vector<fontx2_entry> entries;
+    // Entries holding codes follow one another upwards without overlap, so a
+    // walk for rising codes never needs to look back.
+    bool ascending = true;
+    // The header, and a Zenkaku font's CodeTable, lie inside the image: only
+    // then are glyphs looked up.
+    bool inside = false;
+};
+
+fontx2_view read_fontx2(std::span<const std::uint8_t> image);
+
+// The length the header declares; -1 for a font of neither kind.
+std::int64_t fontx2_declared_size(const fontx2_view& font);
+
+// Where glyph slot `slot` lies, when the whole glyph is inside the image.
+std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std::int64_t slot);
+// The same glyph's bytes.
+std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot);
+
+// Where a walk of the CodeTable stopped; a walk for a code not below the last
+// one goes on from there in an ascending table.
+struct fontx2_cursor {
+    std::size_t entry = 0;
+    std::int32_t last = 0;
+};
+
+// The slot of a code: the first entry in table order that holds it decides.
+// -1 for a code in no entry.
+std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor);
+
+// The glyph of a single-byte code in a Hankaku font.
+std::optional<glyph_place> fontx2_hankaku_glyph(const fontx2_view& font, std::int32_t code);
+// The glyph of a JIS code in a Zenkaku font, looked up by its Shift_JIS code.
+std::optional<glyph_place> fontx2_zenkaku_glyph(const fontx2_view& font, std::int32_t jis, fontx2_cursor& cursor);
+// Either, as the font's kind calls for.
+std::optional<glyph_place> fontx2_glyph(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Where a glyph lies in a font image: `lines` lines of `line_bytes` bytes,
+// `pitch` bytes apart from the byte at offset `first` on. A FONTX2 glyph is
+// the case pitch == line_bytes; a BTRON cell's pitch is its bitmap's row.
+// A lookup that finds no glyph gives std::nullopt.
+struct glyph_place {
+    std::int64_t first = 0;
+    std::int64_t lines = 0;
+    std::int64_t line_bytes = 0;
+    std::int64_t pitch = 0;
+};
+
+// The bytes of the packed pattern: lines x line_bytes.
+inline std::int64_t glyph_bytes(const glyph_place& place)
+{
+    return place.lines * place.line_bytes;
+}
+
+// True when every byte of the glyph lies inside the image; a glyph of no
+// bytes lies anywhere.
+bool glyph_inside(std::span<const std::uint8_t> image, const glyph_place& place);
+
+// Moves the glyph between the image and the caller's packed pattern (CHAR_STORE
+// into the image, CHAR_LOAD out of it) and returns the bytes moved. -1, with
+// nothing moved, when a byte is due and the direction is neither, when the
+// buffer is shorter than the pattern or the glyph leaves the image.
+std::int32_t copy_glyph(std::span<std::uint8_t> image, const glyph_place& place, std::span<std::uint8_t> buffer,
+                        int direction);

@@ -1,0 +1,34 @@
+#include "system_font.h"
+
+#include <cstdint>
+
+#include "btron_view.h"
+#include "platform.h"
+
+const char* find_system_font(system_font_kind kind)
+{
+    const bool zenkaku = kind == system_font_kind::zenkaku;
+    const char* sjis_name = zenkaku ? zenkaku_system_font_name : hankaku_system_font_name;
+    const char* utf8_name = zenkaku ? zenkaku_system_font_utf8_name : hankaku_system_font_utf8_name;
+    // An entry that cannot be looked at still counts as a file of that name.
+    if (kind_of_file(sjis_name) != file_kind::missing)
+        return sjis_name;
+    return kind_of_file(utf8_name) != file_kind::missing ? utf8_name : sjis_name;
+}
+
+std::optional<system_font> load_system_font(system_font_kind kind)
+{
+    system_font font{find_system_font(kind), {}};
+    std::int32_t size = 0;
+    font.image = load_file(font.name, 0, &size);
+    if (font.image.empty())
+        return std::nullopt;
+    const btron_view view = read_btron(font.image);
+    const int width = view.image_header.width_of_image;
+    const int height = view.image_header.height_of_image;
+    const bool cells = kind == system_font_kind::zenkaku ? width == 16 && height == width
+                                                         : width == 8 && height == 16;
+    if (view.header.format_of_char_image != 0 || !cells)
+        return std::nullopt;
+    return font;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The two BTRON system fonts in the current directory: their names, which
+// spelling a run opens, and the load that checks a font is fit to convert.
+
+#include <optional>
+
+#include "file_image.h"
+
+// Under their Shift_JIS names, and the UTF-8 spelling under which a copy from
+// a BTRON disk often arrives.
+inline constexpr char zenkaku_system_font_name[] = "\x8a\xee\x96\x7b\x96\xbe\x92\xa9.000";  // 基本明朝.000
+inline constexpr char hankaku_system_font_name[] = "\x8a\xee\x96\x7b\x89\x70\x90\x94.000";  // 基本英数.000
+inline constexpr char zenkaku_system_font_utf8_name[] = "\xe5\x9f\xba\xe6\x9c\xac\xe6\x98\x8e\xe6\x9c\x9d.000";
+inline constexpr char hankaku_system_font_utf8_name[] = "\xe5\x9f\xba\xe6\x9c\xac\xe8\x8b\xb1\xe6\x95\xb0.000";
+
+enum class system_font_kind { zenkaku, hankaku };
+
+// The name to open the font by: the Shift_JIS name, unless no file of that
+// name exists and one of the UTF-8 name does.
+const char* find_system_font(system_font_kind kind);
+
+struct system_font {
+    const char* name;  // the one it was read by, and is written back under
+    file_image image;
+};
+
+// The font found, loaded whole and checked: plain glyph images (format 0) in
+// cells of 16 x 16 dots (full-width) or 8 x 16 (half-width). std::nullopt
+// when it cannot be loaded or fails a check.
+std::optional<system_font> load_system_font(system_font_kind kind);
+
+// The bytes of a cell line of the kind's font: 2 full-width, 1 half-width.
+inline constexpr int system_font_line_bytes(system_font_kind kind)
+{
+    return kind == system_font_kind::zenkaku ? 2 : 1;
+}
