@@ -12,23 +12,70 @@ include(GNUInstallDirs)
 # themselves, so that cpack run beside the tests does not rebuild under them.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+set(FONT_TOOLS_MAINTAINER "Bitmap font tools maintainers <bitmap-font-tools@example.org>" CACHE STRING
+    "Maintainer of the Debian package and of its changelog entries: Name <address>")
+
+# Whoever installs has the programs, not the source tree: the README for them,
+# and the sample fonts as examples beside it.
+set(installed_readme ${PROJECT_SOURCE_DIR}/packaging/README.installed.md)
+set(example_fonts
+    ${PROJECT_SOURCE_DIR}/samples/shnm8x16r.fnt ${PROJECT_SOURCE_DIR}/samples/shnmk16min.fnt
+    ${PROJECT_SOURCE_DIR}/samples/eisu8x16.btron ${PROJECT_SOURCE_DIR}/samples/mincho16.btron)
+
 if(WIN32)
   # A Windows user unpacks one folder: the programs with the README beside them.
   install(TARGETS ${font_tools_programs} RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${installed_readme} DESTINATION . RENAME README.md)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${example_fonts} DESTINATION examples)
 else()
   install(TARGETS ${font_tools_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  list(TRANSFORM font_tools_programs PREPEND ${PROJECT_SOURCE_DIR}/man/ OUTPUT_VARIABLE man_pages)
-  list(TRANSFORM man_pages APPEND .1)
+  # A stripped program also loses the compilers' notes, as Debian strips them.
+  if(CMAKE_OBJCOPY)
+    foreach(program ${font_tools_programs})
+      install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+endif()")
+    endforeach()
+  endif()
+
+  # Manual pages and the changelog are installed compressed, as Debian has
+  # them; gzip -n keeps no name or time, so a rebuild gives the same bytes.
+  find_program(FONT_TOOLS_GZIP gzip REQUIRED)
+  mark_as_advanced(FONT_TOOLS_GZIP)
+  set(doc_build ${PROJECT_BINARY_DIR}/installed-docs)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${doc_build}/changelog.in @ONLY)
+  set(compressed "")
+  set(man_pages "")
+  foreach(program ${font_tools_programs} changelog)
+    if(program STREQUAL changelog)
+      set(source ${doc_build}/changelog.in)
+      set(target ${doc_build}/changelog)
+      list(APPEND compressed ${target}.gz)
+    else()
+      set(source ${PROJECT_SOURCE_DIR}/man/${program}.1)
+      set(target ${doc_build}/${program}.1)
+      list(APPEND man_pages ${target}.gz)
+    endif()
+    add_custom_command(OUTPUT ${target}.gz
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${target}
+                       COMMAND ${FONT_TOOLS_GZIP} -9nf ${target}
+                       DEPENDS ${source} VERBATIM)
+  endforeach()
+  add_custom_target(installed_docs ALL DEPENDS ${man_pages} ${compressed})
+
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${installed_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.md)
+  # copyright carries the licence of every file installed, LICENSE's included.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${compressed} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${example_fonts} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 set(CPACK_PACKAGE_NAME ${font_tools_package})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the bitmap font tools authors")
-set(CPACK_PACKAGE_CONTACT "Bitmap font tools maintainers <maintainers@localhost>")
+set(CPACK_PACKAGE_CONTACT ${FONT_TOOLS_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "move Japanese bitmap fonts between FONTX2 files and BTRON system fonts")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -37,7 +84,7 @@ the headers and glyphs of FONTX2 and BTRON font files, glyphgraft copies the\n\
 glyphs of a FONTX2 font into a BTRON system font, and glyphharvest writes\n\
 FONTX2 fonts from the BTRON system fonts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_RESOURCE_FILE_README ${installed_readme})
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

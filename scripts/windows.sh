@@ -22,12 +22,14 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" >/dev/null
 bash tests/wine/run.sh build/default build/windows
 
-# The zip for Windows users: the four programs, the README and the licence.
+# The zip for Windows users: the programs, the README for them, the licence
+# and the sample fonts as examples.
 rm -f build/windows/bitmap-font-tools-*-win64.zip
 (cd build/windows && cpack -G ZIP >/dev/null)
 zip=$(ls build/windows/bitmap-font-tools-*-win64.zip)
-listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort | tr '\n' ' ')
-expected="LICENSE README.md cellscope.exe glyphgraft.exe glyphharvest.exe gridscope.exe "
+listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
+expected="LICENSE README.md cellscope.exe examples/eisu8x16.btron examples/mincho16.btron examples/shnm8x16r.fnt \
+examples/shnmk16min.fnt glyphgraft.exe glyphharvest.exe gridscope.exe "
 if [ "$listing" != "$expected" ]; then
     echo "windows zip: unexpected contents: $listing"
     exit 1

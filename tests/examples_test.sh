@@ -5,8 +5,10 @@
 #
 #   examples_test.sh SOURCE_DIR PROGRAM_DIR...
 #
-# The documents are SOURCE_DIR/README.md and every SOURCE_DIR/man/*.1, so a
-# page or a README section added later is checked with no change here.
+# The documents are SOURCE_DIR/README.md, the README that is installed with
+# the programs (SOURCE_DIR/packaging/README.installed.md) and every
+# SOURCE_DIR/man/*.1, so a page or a README section added later is checked
+# with no change here.
 #
 # How an example is written:
 # - An example is a literal block whose first line begins with "$ ": in the
@@ -25,8 +27,9 @@
 #   programs on the PATH, so a variable set or a folder entered in one example
 #   holds in the next. The README's session starts in a scratch copy of the
 #   project's samples/ and tests/fonts/ folders, as from the source tree's
-#   root; a page's session starts in a scratch folder that holds the sample
-#   fonts and the FONTX2 fonts of tests/fonts/fontx2/ side by side.
+#   root; the session of a page or of the installed README starts in a
+#   scratch folder that holds the sample fonts and the FONTX2 fonts of
+#   tests/fonts/fontx2/ side by side, as a copy of the installed examples.
 set -eu
 
 source_dir=$(cd "$1" && pwd)
@@ -41,29 +44,20 @@ command -v bash >/dev/null 2>&1 || { echo "bash is not installed"; exit 77; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/examples_test.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# Writes a document's examples as lines "C command", "E expected line" and
-# "W" (left-out lines), "B" starting each block.
-extract() {
+# Writes the literal blocks of a document, each line as "L line" after a
+# line "B" that starts the block.
+blocks() {
     case $1 in
     *.md)
         awk '
-        function flush(   i, first) {
+        function flush(   i) {
             while (n > 0 && lines[n] == "")
                 n--
-            if (n > 0 && substr(lines[1], 1, 2) == "$ ") {
+            if (n > 0)
                 print "B"
-                for (i = 1; i <= n; i++)
-                    emit(lines[i])
-            }
+            for (i = 1; i <= n; i++)
+                print "L " lines[i]
             n = 0
-        }
-        function emit(line) {
-            if (substr(line, 1, 2) == "$ ")
-                print "C " substr(line, 3)
-            else if (line == "...")
-                print "W"
-            else
-                print "E " line
         }
         fenced {
             if ($0 ~ /^ *```/) { fenced = 0; flush(); next }
@@ -88,27 +82,26 @@ extract() {
             gsub(/\\e/, "\\", line)
             return line
         }
-        /^\.Bd -literal/ { inside = 1; n = 0; next }
-        inside && /^\.Ed/ {
-            inside = 0
-            if (n > 0 && substr(lines[1], 1, 2) == "$ ") {
-                print "B"
-                for (i = 1; i <= n; i++) {
-                    if (substr(lines[i], 1, 2) == "$ ")
-                        print "C " substr(lines[i], 3)
-                    else if (lines[i] == "...")
-                        print "W"
-                    else
-                        print "E " lines[i]
-                }
-            }
-            next
-        }
+        /^\.Bd -literal/ { inside = 1; print "B"; next }
+        inside && /^\.Ed/ { inside = 0; next }
         inside && /^\./ { next }
-        inside { lines[++n] = unescape($0) }
+        inside { print "L " unescape($0) }
         ' "$1"
         ;;
     esac
+}
+
+# Writes a document's examples as lines "C command", "E expected line" and
+# "W" (left-out lines): the blocks whose first line is a command.
+extract() {
+    blocks "$1" | awk '
+    /^B$/ { first = 1; next }
+    first { first = 0; skipping = substr($0, 3, 2) != "$ " }
+    skipping { next }
+    substr($0, 3, 2) == "$ " { print "C " substr($0, 5); next }
+    $0 == "L ..." { print "W"; next }
+    { print "E " substr($0, 3) }
+    '
 }
 
 # One bash script for the session: a record separator and the command's
@@ -199,24 +192,23 @@ compare() {
 
 status=0
 checked=0
-for document in "$source_dir/README.md" "$source_dir"/man/*.1; do
+for document in "$source_dir/README.md" "$source_dir/packaging/README.installed.md" "$source_dir"/man/*.1; do
     [ -f "$document" ] || continue
     name=${document#"$source_dir"/}
     work=$scratch/$(echo "$name" | tr '/.' '__')
     mkdir -p "$work/run"
     extract "$document" >"$work/examples"
     grep -q '^C ' "$work/examples" || continue
-    case $document in
-    *.md)
+    if [ "$name" = README.md ]; then
         mkdir -p "$work/run/tests"
         cp -R "$source_dir/samples" "$work/run/samples"
         cp -R "$source_dir/tests/fonts" "$work/run/tests/fonts"
-        trim=0
-        ;;
-    *)
+    else
         cp "$source_dir"/samples/*.fnt "$source_dir"/samples/*.btron "$source_dir"/tests/fonts/fontx2/* "$work/run/"
-        trim=1
-        ;;
+    fi
+    case $document in
+    *.md) trim=0 ;;
+    *) trim=1 ;;
     esac
     chmod -R u+w "$work/run"
     session_script "$work/examples" >"$work/session.bash"

@@ -1,16 +1,19 @@
 #!/bin/sh
 # Checks what a user gets: man pages that lint clean, an installed tree, and
-# the Debian package.
+# the Debian package, also as lintian sees it.
 #
 #   install_test.sh lint MANPAGE...
-#   install_test.sh install CMAKE BUILD_DIR
-#   install_test.sh package CPACK BUILD_DIR
+#   install_test.sh install CMAKE BUILD_DIR "PROGRAM..."
+#   install_test.sh package CPACK BUILD_DIR "PROGRAM..."
+#   install_test.sh lintian CPACK BUILD_DIR
 #
 # Exits 77 (skipped) when a tool the check needs is missing.
 set -eu
 
-programs="cellscope gridscope glyphgraft glyphharvest"
 skip=77
+doc=share/doc/bitmap-font-tools
+docs="README.md copyright changelog.gz"
+examples="shnm8x16r.fnt shnmk16min.fnt eisu8x16.btron mincho16.btron"
 
 fail() {
     echo "FAIL: $*"
@@ -64,57 +67,91 @@ usage_of() {
     esac
 }
 
+# Runs an installed program with no argument from an empty folder, so that
+# nothing of the build tree helps. The four programs of the fixed interface
+# print their usage line on standard output with status 255; any other tells
+# its usage in some way and fails without a crash.
+check_runs() {
+    program=$1
+    mkdir -p "$scratch/run"
+    status=0
+    out=$(cd "$scratch/run" && "$program" 2>&1) || status=$?
+    expected=$(usage_of "$(basename "$program")")
+    if [ -n "$expected" ]; then
+        [ "$out" = "$expected" ] && [ "$status" -eq 255 ] ||
+            fail "$program printed '$out' with status $status"
+    else
+        echo "$out" | grep -qi usage && [ "$status" -ne 0 ] && [ "$status" -lt 128 ] ||
+            fail "$program printed '$out' with status $status"
+    fi
+}
+
+# What an installed tree or an unpacked package holds below its prefix.
+check_tree() {
+    prefix=$1
+    for p in $programs; do
+        [ -x "$prefix/bin/$p" ] || fail "bin/$p is not installed"
+        gzip -t "$prefix/share/man/man1/$p.1.gz" 2>/dev/null || fail "share/man/man1/$p.1.gz is not installed"
+        check_runs "$prefix/bin/$p"
+    done
+    for file in $docs; do
+        [ -s "$prefix/$doc/$file" ] || fail "$doc/$file is not installed"
+    done
+    for font in $examples; do
+        [ -s "$prefix/$doc/examples/$font" ] || fail "$doc/examples/$font is not installed"
+    done
+}
+
 install_tree() {
     cmake=$1
     build=$2
+    programs=$3
     prefix=$scratch/prefix
     "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log"; fail "cmake --install failed"; }
-    for p in $programs; do
-        [ -x "$prefix/bin/$p" ] || fail "bin/$p is not installed"
-        [ -f "$prefix/share/man/man1/$p.1" ] || fail "share/man/man1/$p.1 is not installed"
-        # Run from an empty folder, so that nothing of the build tree helps.
-        mkdir -p "$scratch/run"
-        status=0
-        out=$(cd "$scratch/run" && "$prefix/bin/$p") || status=$?
-        [ "$out" = "$(usage_of "$p")" ] || fail "$p printed '$out'"
-        [ "$status" -eq 255 ] || fail "$p ended with status $status, not 255"
-    done
-    for doc in README.md LICENSE; do
-        [ -s "$prefix/share/doc/bitmap-font-tools/$doc" ] || fail "share/doc/bitmap-font-tools/$doc is not installed"
-    done
+    check_tree "$prefix"
+    # The manifest is the uninstall list that the installed README gives.
+    [ "$(grep -c . "$build/install_manifest.txt")" -eq "$(find "$prefix" -type f | grep -c .)" ] ||
+        fail "install_manifest.txt does not list every file installed"
     echo "installed and ran $programs"
 }
 
-package() {
-    cpack=$1
-    build=$2
-    command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed"; exit $skip; }
-    "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+# Builds the Debian package into the scratch folder; sets deb.
+build_package() {
+    "$1" -G DEB --config "$2/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
         { cat "$scratch/cpack.log"; fail "cpack -G DEB failed"; }
     set -- "$scratch"/package/*.deb
     [ -f "$1" ] || fail "cpack made no .deb"
     [ "$#" -eq 1 ] || fail "cpack made $# .deb files"
     deb=$1
+}
+
+package() {
+    cpack=$1
+    build=$2
+    programs=$3
+    command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed"; exit $skip; }
+    build_package "$cpack" "$build"
     [ "$(dpkg-deb -f "$deb" Package)" = bitmap-font-tools ] || fail "package name is '$(dpkg-deb -f "$deb" Package)'"
     dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "the package does not depend on libc6"
-    dpkg-deb -c "$deb" | awk '{ print $NF }' >"$scratch/contents"
-    for p in $programs; do
-        for path in "./usr/bin/$p" "./usr/share/man/man1/$p.1"; do
-            grep -qx "$path" "$scratch/contents" || { cat "$scratch/contents"; fail "$path is not in the package"; }
-        done
-    done
-    grep -qx ./usr/share/doc/bitmap-font-tools/LICENSE "$scratch/contents" || fail "LICENSE is not in the package"
+    # The name carries the architecture that dpkg builds for, not a fixed one.
+    [ "$(basename "$deb")" = "bitmap-font-tools_$(dpkg-deb -f "$deb" Version)_$(dpkg --print-architecture).deb" ] ||
+        fail "the package is named $(basename "$deb")"
     # The packaged programs are stripped; they must still run.
     dpkg-deb -x "$deb" "$scratch/unpacked"
-    mkdir -p "$scratch/run"
-    for p in $programs; do
-        status=0
-        out=$(cd "$scratch/run" && "$scratch/unpacked/usr/bin/$p") || status=$?
-        [ "$out" = "$(usage_of "$p")" ] && [ "$status" -eq 255 ] ||
-            fail "packaged $p printed '$out' with status $status"
-    done
+    check_tree "$scratch/unpacked/usr"
     echo "built $(basename "$deb")"
+}
+
+# No error and no warning from lintian; its remarks are shown all the same.
+lint_package() {
+    command -v lintian >/dev/null 2>&1 || { echo "lintian is not installed: the package is not linted"; exit $skip; }
+    build_package "$1" "$2"
+    status=0
+    lintian --fail-on error,warning --display-info "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+    grep -v '^running with root privileges' "$scratch/lintian.log" || true
+    [ "$status" -eq 0 ] || fail "lintian finds errors or warnings in $(basename "$deb")"
+    echo "lintian: no error and no warning in $(basename "$deb")"
 }
 
 command=$1
@@ -123,5 +160,6 @@ case $command in
 lint) lint "$@" ;;
 install) install_tree "$@" ;;
 package) package "$@" ;;
+lintian) lint_package "$@" ;;
 *) fail "unknown check $command" ;;
 esac
