@@ -1,0 +1,260 @@
+#include "bdf_write.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct charset {
+    std::string_view registry, encoding;
+};
+
+charset charset_of(glyph_coding coding)
+{
+    switch (coding) {
+    case glyph_coding::jis0208:
+        return {"JISX0208.1983", "0"};
+    case glyph_coding::single_byte:
+        return {"JISX0201.1976", "0"};
+    case glyph_coding::unicode:
+        break;
+    }
+    return {"ISO10646", "1"};
+}
+
+// An XLFD field or BDF string holds printable ASCII only, without the
+// characters that delimit or match names; anything else parts words.
+std::string safe_family(std::string_view name)
+{
+    std::string out;
+    for (const char c : name) {
+        const bool reserved = c == '-' || c == '?' || c == '*' || c == ',' || c == '"';
+        const char kept = c < 0x20 || c > 0x7E || reserved ? ' ' : c;
+        if (kept == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += kept;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out.empty() ? "unnamed" : out;
+}
+
+// Hex digits of every byte value, so each bitmap row is table look-ups.
+constexpr std::array<char, 512> hex_pairs = [] {
+    std::array<char, 512> table{};
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+        table[2 * b] = digits[b >> 4];
+        table[2 * b + 1] = digits[b & 0xF];
+    }
+    return table;
+}();
+
+// The same pairs as 16-bit words in memory order, for rows written a word at a time.
+const std::array<std::uint16_t, 256> hex_words = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (std::size_t b = 0; b < 256; ++b)
+        std::memcpy(&table[b], &hex_pairs[2 * b], 2);
+    return table;
+}();
+
+void put(std::string& out, long long value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
+// The glyph records are written through a cursor into space reserved for the
+// longest record: appending piece by piece costs more than all the rest.
+char* write_text(char* p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+char* write_hex(char* p, std::uint32_t value, int min_digits)
+{
+    int digits = 1;
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    digits = std::max(digits, min_digits);
+    for (int d = digits - 1; d >= 0; --d)
+        *p++ = hex_pairs[2 * ((value >> (4 * d)) & 0xF) + 1];
+    return p;
+}
+
+// At most 11 characters.
+char* write_glyph_name(char* p, glyph_coding coding, std::int32_t code)
+{
+    const auto value = static_cast<std::uint32_t>(code);
+    switch (coding) {
+    case glyph_coding::unicode:
+        if (value > 0xFFFF)
+            return write_hex(write_text(p, "u"), value, 5);
+        return write_hex(write_text(p, "uni"), value, 4);
+    case glyph_coding::jis0208:
+        return write_hex(p, value, 4);
+    case glyph_coding::single_byte:
+        break;
+    }
+    return write_hex(p, value, 2);
+}
+
+bool consistent(const glyph_set& set)
+{
+    if (set.cell_width <= 0 || set.cell_height <= 0 || set.ascent < 0 || set.ascent > set.cell_height)
+        return false;
+    const std::size_t bytes = glyph_bytes(set);
+    if (set.bits.size() % bytes != 0 || set.bits.size() / bytes != set.codes.size())
+        return false;
+    for (std::size_t i = 1; i < set.codes.size(); ++i) {
+        if (set.codes[i] <= set.codes[i - 1])
+            return false;
+    }
+    return true;
+}
+
+// The code tools show for a code the font lacks: the set's space, else its
+// first glyph.
+std::int32_t default_char(const glyph_set& set)
+{
+    const std::int32_t spaces[] = {set.coding == glyph_coding::jis0208 ? 0x2121 : 0x20, 0x3000};
+    for (const std::int32_t space : spaces) {
+        if (std::binary_search(set.codes.begin(), set.codes.end(), space))
+            return space;
+    }
+    return set.codes.front();
+}
+
+}  // namespace
+
+std::string bdf_text(const glyph_set& set)
+{
+    if (!consistent(set))
+        return {};
+    const int width = set.cell_width;
+    const int height = set.cell_height;
+    const int descent = height - set.ascent;
+    const std::size_t row_bytes = glyph_row_bytes(set);
+    const charset cs = charset_of(set.coding);
+    const std::string family = safe_family(set.name);
+
+    // The font's box and every glyph's are the cell, on the baseline.
+    std::string cell_box;
+    put(cell_box, width);
+    cell_box += ' ';
+    put(cell_box, height);
+    cell_box += " 0 ";
+    put(cell_box, -descent);
+
+    std::string out;
+    // At 72 dpi the point size is the pixel size, so SIZE, PIXEL_SIZE and the
+    // name agree without rounding.
+    out += "STARTFONT 2.1\nFONT -misc-";
+    out += family;
+    out += "-medium-r-normal--";
+    put(out, height);
+    out += '-';
+    put(out, height * 10LL);
+    out += "-72-72-c-";
+    put(out, width * 10LL);
+    out += '-';
+    out += cs.registry;
+    out += '-';
+    out += cs.encoding;
+    out += "\nSIZE ";
+    put(out, height);
+    out += " 72 72\nFONTBOUNDINGBOX ";
+    out += cell_box;
+    out += set.codes.empty() ? "\nSTARTPROPERTIES 7\n" : "\nSTARTPROPERTIES 8\n";
+    out += "FAMILY_NAME \"";
+    out += family;
+    out += "\"\nFONT_ASCENT ";
+    put(out, set.ascent);
+    out += "\nFONT_DESCENT ";
+    put(out, descent);
+    out += "\nPIXEL_SIZE ";
+    put(out, height);
+    out += "\nSPACING \"C\"\nCHARSET_REGISTRY \"";
+    out += cs.registry;
+    out += "\"\nCHARSET_ENCODING \"";
+    out += cs.encoding;
+    out += "\"\n";
+    if (!set.codes.empty()) {
+        out += "DEFAULT_CHAR ";
+        put(out, default_char(set));
+        out += '\n';
+    }
+    out += "ENDPROPERTIES\nCHARS ";
+    put(out, static_cast<long long>(set.codes.size()));
+    out += '\n';
+
+    // Every glyph has the same metrics lines.
+    std::string metrics = "SWIDTH ";
+    put(metrics, (width * 1000LL + height / 2) / height);  // in thousandths of the em
+    metrics += " 0\nDWIDTH ";
+    put(metrics, width);
+    metrics += " 0\nBBX ";
+    metrics += cell_box;
+    metrics += "\nBITMAP\n";
+
+    // Padding bits past the cell's right edge stay clear whatever the caller left.
+    const unsigned tail_bits = static_cast<unsigned>(width) % 8;
+    const std::uint8_t last_mask = tail_bits == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF00u >> tail_bits);
+    // Codes ascend, so the longest name and number are those of the first or
+    // the last code; a tight bound touches few pages past the text.
+    std::size_t code_text_max = 0;
+    if (!set.codes.empty()) {
+        for (const std::int32_t code : {set.codes.front(), set.codes.back()}) {
+            char text[32];
+            char* end = write_glyph_name(text, set.coding, code);
+            end = std::to_chars(end, text + sizeof text, code).ptr;
+            code_text_max = std::max(code_text_max, static_cast<std::size_t>(end - text));
+        }
+    }
+    const std::size_t record_max = sizeof "STARTCHAR \nENCODING \nENDCHAR\n" + code_text_max + metrics.size()
+                                   + static_cast<std::size_t>(height) * (2 * row_bytes + 1);
+    const bool word_rows = std::endian::native == std::endian::little && row_bytes <= 3;
+    const std::size_t header_size = out.size();
+    out.resize(header_size + set.codes.size() * record_max + sizeof(std::uint64_t));  // a row word's overhang
+    char* p = out.data() + header_size;
+    for (std::size_t i = 0; i < set.codes.size(); ++i) {
+        const std::int32_t code = set.codes[i];
+        p = write_glyph_name(write_text(p, "STARTCHAR "), set.coding, code);
+        p = write_text(p, "\nENCODING ");
+        p = std::to_chars(p, p + 11, code).ptr;
+        p = write_text(write_text(p, "\n"), metrics);
+        const std::uint8_t* row = glyph_bits(set, i).data();
+        if (word_rows) {
+            // Up to three hex pairs and the newline make one store.
+            for (int y = 0; y < height; ++y, row += row_bytes) {
+                std::uint64_t word = 0;
+                unsigned shift = 0;
+                for (std::size_t b = 0; b + 1 < row_bytes; ++b, shift += 16)
+                    word |= std::uint64_t{hex_words[row[b]]} << shift;
+                word |= std::uint64_t{hex_words[row[row_bytes - 1] & last_mask]} << shift;
+                word |= std::uint64_t{'\n'} << (shift + 16);
+                std::memcpy(p, &word, sizeof word);
+                p += 2 * row_bytes + 1;
+            }
+        } else {
+            for (int y = 0; y < height; ++y, row += row_bytes) {
+                for (std::size_t b = 0; b + 1 < row_bytes; ++b, p += 2)
+                    std::memcpy(p, &hex_pairs[2u * row[b]], 2);
+                std::memcpy(p, &hex_pairs[2u * (row[row_bytes - 1] & last_mask)], 2);
+                p[2] = '\n';
+                p += 3;
+            }
+        }
+        p = write_text(p, "ENDCHAR\n");
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    out += "ENDFONT\n";
+    return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A font reduced to what every output needs: one bitmap of one cell size for
+// each code of one coding.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class glyph_coding { jis0208, single_byte, unicode };
+
+struct glyph_set {
+    glyph_coding coding = glyph_coding::jis0208;
+    int cell_width = 0;   // dots
+    int cell_height = 0;  // lines
+    int ascent = 0;       // lines above the baseline
+    std::string name;     // family name, as the source gives it
+    std::vector<std::int32_t> codes;  // ascending, no repeats
+    std::vector<std::uint8_t> bits;   // one glyph of glyph_bytes() for each code
+};
+
+// Rows are whole bytes, the leftmost dot in the high bit, padding bits clear.
+inline std::size_t glyph_row_bytes(const glyph_set& set) {
+    return (static_cast<std::size_t>(set.cell_width) + 7) / 8;
+}
+inline std::size_t glyph_bytes(const glyph_set& set) {
+    return glyph_row_bytes(set) * static_cast<std::size_t>(set.cell_height);
+}
+inline std::span<const std::uint8_t> glyph_bits(const glyph_set& set, std::size_t index) {
+    return std::span<const std::uint8_t>(set.bits).subspan(index * glyph_bytes(set), glyph_bytes(set));
+}
