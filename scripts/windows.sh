@@ -5,7 +5,9 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 missing=""
-for p in g++-mingw-w64-x86-64-posix wine64; do
+# The Linux libraries name the versions that scripts/mingw-deps.sh builds.
+for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 libfreetype-dev libpng-dev \
+    debian-archive-keyring; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
@@ -18,6 +20,7 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs" >/dev/null
+sh scripts/mingw-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" >/dev/null
 bash tests/wine/run.sh build/default build/windows
