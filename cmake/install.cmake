@@ -23,11 +23,32 @@ set(example_fonts
     ${PROJECT_SOURCE_DIR}/samples/eisu8x16.btron ${PROJECT_SOURCE_DIR}/samples/mincho16.btron)
 
 if(WIN32)
-  # A Windows user unpacks one folder: the programs with the README beside them.
+  # A Windows user unpacks one folder: the programs, a README of their own,
+  # the manual pages as HTML and the sample fonts.
   install(TARGETS ${font_tools_programs} RUNTIME DESTINATION .)
-  install(FILES ${installed_readme} DESTINATION . RENAME README.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # Kept with LF in the repository like every file; CR LF in the zip, as the
+  # Windows tools that open a .txt expect, however the tree was checked out.
+  configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt
+                 @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   install(FILES ${example_fonts} DESTINATION examples)
+
+  find_program(FONT_TOOLS_MANDOC mandoc REQUIRED)
+  mark_as_advanced(FONT_TOOLS_MANDOC)
+  set(manual_html)
+  foreach(program ${font_tools_programs})
+    set(page ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    set(html ${CMAKE_BINARY_DIR}/manual/${program}.html)
+    add_custom_command(OUTPUT ${html}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/manual
+      COMMAND ${CMAKE_COMMAND} -DMANDOC=${FONT_TOOLS_MANDOC} -DPAGE=${page} -DHTML=${html}
+              -P ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/manual_html.cmake
+      COMMENT "Manual page ${program}.1 as HTML" VERBATIM)
+    list(APPEND manual_html ${html})
+  endforeach()
+  add_custom_target(manual_html ALL DEPENDS ${manual_html})
+  install(FILES ${manual_html} DESTINATION manual)
 else()
   install(TARGETS ${font_tools_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped program also loses the compilers' notes, as Debian strips them.

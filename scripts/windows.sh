@@ -25,16 +25,24 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" >/dev/null
 bash tests/wine/run.sh build/default build/windows
 
-# The zip for Windows users: the programs, the README for them, the licence
-# and the sample fonts as examples.
+# The zip for Windows users: the programs, their README, the licence, the
+# manual pages as HTML and the sample fonts as examples.
 rm -f build/windows/bitmap-font-tools-*-win64.zip
 (cd build/windows && cpack -G ZIP >/dev/null)
 zip=$(ls build/windows/bitmap-font-tools-*-win64.zip)
 listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
-expected="LICENSE README.md cellscope.exe examples/eisu8x16.btron examples/mincho16.btron examples/shnm8x16r.fnt \
-examples/shnmk16min.fnt glyphgraft.exe glyphharvest.exe gridscope.exe "
+expected="LICENSE README.txt cellscope.exe examples/eisu8x16.btron examples/mincho16.btron \
+examples/shnm8x16r.fnt examples/shnmk16min.fnt glyphgraft.exe glyphharvest.exe gridscope.exe \
+manual/cellscope.html manual/glyphgraft.html manual/glyphharvest.html manual/gridscope.html "
 if [ "$listing" != "$expected" ]; then
     echo "windows zip: unexpected contents: $listing"
+    exit 1
+fi
+# Every line of the README ends in CR LF.
+lines=$(unzip -p "$zip" '*/README.txt' | wc -l)
+crlf=$(unzip -p "$zip" '*/README.txt' | grep -c "$(printf '\r')\$" || true)
+if [ "$lines" -eq 0 ] || [ "$crlf" -ne "$lines" ]; then
+    echo "windows zip: README.txt has $crlf CR LF line ends in $lines lines"
     exit 1
 fi
 echo "windows zip: $zip"
