@@ -31,6 +31,7 @@
 #include "fontx2_make.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
+#include "programs.h"
 
 namespace fuzz_checks {
 
@@ -224,54 +225,14 @@ struct file_size_limit {
     file_size_limit& operator=(const file_size_limit&) = delete;
 };
 
-// The main functions of the programs, call for call, messages included.
-
-inline void run_cellscope(const char* name, bool dump)
+// A program's run in-process, as its main makes it.
+inline int run_program_main(int (*program_main)(int, char**), std::vector<std::string> args)
 {
-    std::int32_t size = 0;
-    const file_image image = load_file(name, 0, &size);
-    if (image.empty()) {
-        std::printf("fontdata load failure\n");
-        return;
-    }
-    if (!is_fontx2(image)) {
-        std::printf("not fontx2 data\n");
-        return;
-    }
-    disp_fontx2_font_info(image);
-    if (dump)
-        dump_fontx2_font(image);
-}
-
-inline void run_gridscope(const char* name, bool dump)
-{
-    std::int32_t size = 0;
-    const file_image image = load_file(name, 0, &size);
-    if (image.empty()) {
-        std::printf("fontdata load failure\n");
-        return;
-    }
-    disp_btron_font_info(image);
-    if (dump)
-        dump_btron_font(image);
-}
-
-inline int run_glyphgraft(const char* name)
-{
-    std::int32_t size = 0;
-    file_image fontx2 = load_file(name, 0, &size);
-    const int status = patch_btron_font(fontx2);
-    if (status == 255)
-        std::printf("failed.\n");
-    return status;
-}
-
-inline int run_glyphharvest(char option)
-{
-    const int status = option == 'z' ? make_fontx2_zenkaku_font() : make_fontx2_hankaku_font();
-    if (status == 255)
-        std::printf("failed.\n");
-    return status;
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return program_main(static_cast<int>(args.size()), argv.data());
 }
 
 // The model of the conversions.
@@ -477,10 +438,9 @@ inline program_result check_program(const program_case& c, const std::filesystem
         FUZZ_CHECK(head.size() == (limit > 0 ? static_cast<std::size_t>(limit) : c.font.size()));
         FUZZ_CHECK(std::equal(head.begin(), head.end(), c.font.begin()));
         FUZZ_CHECK(load_file(font_file_name, 0, nullptr).empty());
-        if (c.which == program::cellscope)
-            run_cellscope(font_file_name, true);
-        else
-            run_gridscope(font_file_name, true);
+        result.status = run_program_main(c.which == program::cellscope ? cellscope_main : gridscope_main,
+                                         {c.which == program::cellscope ? "cellscope" : "gridscope", font_file_name, "-d"});
+        FUZZ_CHECK(result.status == 255);
         break;
     }
     case program::glyphgraft: {
@@ -494,7 +454,7 @@ inline program_result check_program(const program_case& c, const std::filesystem
         const bool room = !limited || static_cast<std::int64_t>(c.system.size()) <= c.size_limit;
         {
             const file_size_limit limit(c.size_limit);
-            result.status = run_glyphgraft(font_file_name);
+            result.status = run_program_main(glyphgraft_main, {"glyphgraft", font_file_name});
         }
         FUZZ_CHECK(result.status == (fits && room ? 0 : 255));
         if (result.status == 0) {
@@ -510,7 +470,7 @@ inline program_result check_program(const program_case& c, const std::filesystem
         const bool room = !limited || c.size_limit >= (zenkaku ? 241466 : 4881);
         {
             const file_size_limit limit(c.size_limit);
-            result.status = run_glyphharvest(zenkaku ? 'z' : 'h');
+            result.status = run_program_main(glyphharvest_main, {"glyphharvest", zenkaku ? "z" : "h"});
         }
         FUZZ_CHECK(result.status == (fits && room ? 0 : 255));
         const auto output = [&](const std::string& name, std::vector<std::uint8_t> bytes, std::size_t size) {

@@ -53,8 +53,7 @@ int get_btron_image_format(std::span<const std::uint8_t> image)
 
 std::int32_t btron_char_index(std::int32_t code, std::int32_t top)
 {
-    const std::int32_t d = code - top;
-    return ((d >> 8) & 0xFF) * 94 + (d & 0xFF);
+    return btron_cell_number(code, top);
 }
 
 std::int32_t copy_btron_font_char(std::span<std::uint8_t> image, std::int32_t code,

@@ -46,21 +46,6 @@ btron_view read_btron(std::span<const std::uint8_t> image)
     return font;
 }
 
-std::optional<glyph_place> btron_cell(const btron_view& font, std::int32_t code)
-{
-    if (!font.has_grid || code < font.header.char_code_top || code > font.header.char_code_bottom)
-        return std::nullopt;
-    const std::int64_t k = btron_char_index(code, font.header.char_code_top);
-    const std::int64_t lines = font.image_header.height_of_image;
-    const std::int64_t pitch = font.image_header.bitmap_row_byte;
-    const glyph_place cell{font.grid + (k % font.cells_per_band) * font.cell_bytes +
-                               (k / font.cells_per_band) * lines * pitch,
-                           lines, font.cell_bytes, pitch};
-    if (!glyph_inside(font.image, cell))
-        return std::nullopt;
-    return cell;
-}
-
 bool btron_cell_overlaps_layout(const btron_view& font, const glyph_place& cell)
 {
     const std::int64_t bytes = glyph_bytes(cell);

@@ -85,9 +85,31 @@ struct btron_view {
 
 btron_view read_btron(std::span<const std::uint8_t> image);
 
+// Cell number of a code, counted from `top`: rows of 94 cells. The low byte
+// of the difference borrows from the high byte as plain subtraction does.
+inline std::int32_t btron_cell_number(std::int32_t code, std::int32_t top)
+{
+    const std::int32_t d = code - top;
+    return ((d >> 8) & 0xFF) * 94 + (d & 0xFF);
+}
+
 // Where the cell of a JIS code lies: nothing for a code outside
 // char_code_top to char_code_bottom, or a cell not wholly inside the image.
-std::optional<glyph_place> btron_cell(const btron_view& font, std::int32_t code);
+// Inline: a dump asks for every code of the plane.
+inline std::optional<glyph_place> btron_cell(const btron_view& font, std::int32_t code)
+{
+    if (!font.has_grid || code < font.header.char_code_top || code > font.header.char_code_bottom)
+        return std::nullopt;
+    const std::int64_t k = btron_cell_number(code, font.header.char_code_top);
+    const std::int64_t lines = font.image_header.height_of_image;
+    const std::int64_t pitch = font.image_header.bitmap_row_byte;
+    const glyph_place cell{font.grid + (k % font.cells_per_band) * font.cell_bytes +
+                               (k / font.cells_per_band) * lines * pitch,
+                           lines, font.cell_bytes, pitch};
+    if (!glyph_inside(font.image, cell))
+        return std::nullopt;
+    return cell;
+}
 
 // True when the cell's bytes may reach a field that the cells' addressing
 // reads: after a store there the view must be read again.

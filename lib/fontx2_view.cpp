@@ -74,6 +74,10 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image)
     case fontx2_kind::other:
         break;
     }
+    if (font.inside) {
+        const auto room = static_cast<std::int64_t>(image.size()) - font.glyph_area;
+        font.slots_inside = font.glyph_size > 0 ? std::min(font.slots, room / font.glyph_size) : font.slots;
+    }
     return font;
 }
 
@@ -84,62 +88,10 @@ std::int64_t fontx2_declared_size(const fontx2_view& font)
     return font.glyph_area + font.slots * font.glyph_size;
 }
 
-std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std::int64_t slot)
-{
-    if (!font.inside || slot < 0 || slot >= font.slots)
-        return std::nullopt;
-    const std::int64_t first = font.glyph_area + slot * font.glyph_size;
-    if (!image_range(font.image, first, font.glyph_size))
-        return std::nullopt;
-    // With no byte to a line there are no lines either: the glyph is empty.
-    const std::int64_t lines = font.row_bytes > 0 ? font.header.height : 0;
-    return glyph_place{first, lines, font.row_bytes, font.row_bytes};
-}
-
 std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot)
 {
     const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot);
     if (!place)
         return std::nullopt;
     return font.image.subspan(static_cast<std::size_t>(place->first), static_cast<std::size_t>(font.glyph_size));
-}
-
-std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
-{
-    const bool resume = font.ascending && code >= cursor.last;
-    cursor.last = code;
-    for (std::size_t i = resume ? cursor.entry : 0; i < font.entries.size(); ++i) {
-        const fontx2_entry& entry = font.entries[i];
-        if (entry.start <= code && code <= entry.end) {
-            cursor.entry = i;
-            return entry.first_slot + (code - entry.start);
-        }
-        if (font.ascending && code < entry.start && fontx2_entry_slots(entry) > 0) {
-            cursor.entry = i;  // every later entry starts higher still
-            return -1;
-        }
-    }
-    cursor.entry = font.entries.size();
-    return -1;
-}
-
-std::optional<glyph_place> fontx2_hankaku_glyph(const fontx2_view& font, std::int32_t code)
-{
-    if (font.kind != fontx2_kind::hankaku || code < 0 || code > 255)
-        return std::nullopt;
-    return fontx2_slot_glyph(font, code);
-}
-
-std::optional<glyph_place> fontx2_zenkaku_glyph(const fontx2_view& font, std::int32_t jis, fontx2_cursor& cursor)
-{
-    if (font.kind != fontx2_kind::zenkaku || !font.inside)
-        return std::nullopt;
-    return fontx2_slot_glyph(font, fontx2_code_slot(font, jis_to_sjis(jis), cursor));
-}
-
-std::optional<glyph_place> fontx2_glyph(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
-{
-    if (font.kind == fontx2_kind::hankaku)
-        return fontx2_hankaku_glyph(font, code);
-    return fontx2_zenkaku_glyph(font, code, cursor);
 }

@@ -12,6 +12,7 @@
 
 #include "fontx2_font.h"
 #include "glyph_place.h"
+#include "jis_code.h"
 
 // The file layout, for the reader and the writer alike.
 inline constexpr std::size_t fontx2_signature_offset = 0;
@@ -83,6 +84,7 @@ struct fontx2_view {
     std::int32_t glyph_size = 0;  // fontx2_glyph_size
     std::int64_t glyph_area = 0;  // offset of glyph slot 0
     std::int64_t slots = 0;       // glyph slots the header declares
+    std::int64_t slots_inside = 0;  // of them, those whose glyphs lie wholly inside the image
     // Zenkaku: all entries the count names, read as the report reads them.
     std::vector<fontx2_entry> entries;
     // Entries holding codes follow one another upwards without overlap, so a
@@ -98,8 +100,19 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image);
 // The length the header declares; -1 for a font of neither kind.
 std::int64_t fontx2_declared_size(const fontx2_view& font);
 
+// The lookups are inline: a dump and a graft ask for thousands of codes.
+
 // Where glyph slot `slot` lies, when the whole glyph is inside the image.
-std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std::int64_t slot);
+inline std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std::int64_t slot)
+{
+    if (slot < 0 || slot >= font.slots_inside)
+        return std::nullopt;
+    const std::int64_t first = font.glyph_area + slot * font.glyph_size;
+    // With no byte to a line there are no lines either: the glyph is empty.
+    const std::int64_t lines = font.row_bytes > 0 ? font.header.height : 0;
+    return glyph_place{first, lines, font.row_bytes, font.row_bytes};
+}
+
 // The same glyph's bytes.
 std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot);
 
@@ -112,11 +125,46 @@ struct fontx2_cursor {
 
 // The slot of a code: the first entry in table order that holds it decides.
 // -1 for a code in no entry.
-std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor);
+inline std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
+{
+    const bool resume = font.ascending && code >= cursor.last;
+    cursor.last = code;
+    for (std::size_t i = resume ? cursor.entry : 0; i < font.entries.size(); ++i) {
+        const fontx2_entry& entry = font.entries[i];
+        if (entry.start <= code && code <= entry.end) {
+            cursor.entry = i;
+            return entry.first_slot + (code - entry.start);
+        }
+        if (font.ascending && code < entry.start && fontx2_entry_slots(entry) > 0) {
+            cursor.entry = i;  // every later entry starts higher still
+            return -1;
+        }
+    }
+    cursor.entry = font.entries.size();
+    return -1;
+}
 
 // The glyph of a single-byte code in a Hankaku font.
-std::optional<glyph_place> fontx2_hankaku_glyph(const fontx2_view& font, std::int32_t code);
+inline std::optional<glyph_place> fontx2_hankaku_glyph(const fontx2_view& font, std::int32_t code)
+{
+    if (font.kind != fontx2_kind::hankaku || code < 0 || code > 255)
+        return std::nullopt;
+    return fontx2_slot_glyph(font, code);
+}
+
 // The glyph of a JIS code in a Zenkaku font, looked up by its Shift_JIS code.
-std::optional<glyph_place> fontx2_zenkaku_glyph(const fontx2_view& font, std::int32_t jis, fontx2_cursor& cursor);
+inline std::optional<glyph_place> fontx2_zenkaku_glyph(const fontx2_view& font, std::int32_t jis,
+                                                       fontx2_cursor& cursor)
+{
+    if (font.kind != fontx2_kind::zenkaku || !font.inside)
+        return std::nullopt;
+    return fontx2_slot_glyph(font, fontx2_code_slot(font, jis_to_sjis(jis), cursor));
+}
+
 // Either, as the font's kind calls for.
-std::optional<glyph_place> fontx2_glyph(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor);
+inline std::optional<glyph_place> fontx2_glyph(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
+{
+    if (font.kind == fontx2_kind::hankaku)
+        return fontx2_hankaku_glyph(font, code);
+    return fontx2_zenkaku_glyph(font, code, cursor);
+}

@@ -64,15 +64,19 @@ int print_glyph(std::span<const std::uint8_t> image, const glyph_place& place, s
         *out++ = "0123456789abcdef"[(value >> (4 * d)) & 0xF];
     *out++ = '\n';
 
+    // Held apart from `place`, which the character stores below might alias.
+    const std::int64_t lines = place.lines;
+    const std::int64_t line_bytes = place.line_bytes;
+    const std::int64_t pitch = place.pitch;
     // A glyph of no bytes may have its place anywhere, even outside the image.
     const std::uint8_t* line = glyph_bytes(place) > 0 ? image.data() + place.first : image.data();
-    if (place.line_bytes == 1) {
-        out = render_lines<1>(out, line, place.lines, place.pitch, words);
-    } else if (place.line_bytes == 2) {
-        out = render_lines<2>(out, line, place.lines, place.pitch, words);
+    if (line_bytes == 1) {
+        out = render_lines<1>(out, line, lines, pitch, words);
+    } else if (line_bytes == 2) {
+        out = render_lines<2>(out, line, lines, pitch, words);
     } else {
-        for (std::int64_t y = 0; y < place.lines; ++y, line += place.pitch) {
-            for (std::int64_t x = 0; x < place.line_bytes; ++x, out += 8)
+        for (std::int64_t y = 0; y < lines; ++y, line += pitch) {
+            for (std::int64_t x = 0; x < line_bytes; ++x, out += 8)
                 std::memcpy(out, &words[line[x]], 8);
             *out++ = '\n';
         }

@@ -5,38 +5,36 @@
 #include "char_transfer.h"
 #include "image_bytes.h"
 
-bool glyph_inside(std::span<const std::uint8_t> image, const glyph_place& place)
-{
-    if (place.lines <= 0 || place.line_bytes <= 0)
-        return true;
-    return place.pitch >= 0 &&
-           image_range(image, place.first, (place.lines - 1) * place.pitch + place.line_bytes);
-}
-
 namespace {
 
-// The one- and two-byte lines of the system fonts' cells without a call each.
-template <int width>
-void copy_fixed_lines(std::uint8_t* to, std::int64_t to_pitch, const std::uint8_t* from, std::int64_t from_pitch,
-                      std::int64_t lines)
+// Lines `pitch` apart in the image to or from the packed pattern; the one- and
+// two-byte lines of the system fonts' cells take a fixed-size move each.
+template <int width, bool store>
+void copy_fixed_lines(std::uint8_t* glyph, std::int64_t pitch, std::uint8_t* pattern, std::int64_t lines)
 {
-    for (std::int64_t y = 0; y < lines; ++y, to += to_pitch, from += from_pitch)
-        for (int x = 0; x < width; ++x)
-            to[x] = from[x];
+    for (std::int64_t y = 0; y < lines; ++y, glyph += pitch, pattern += width) {
+        if constexpr (store)
+            std::memcpy(glyph, pattern, width);
+        else
+            std::memcpy(pattern, glyph, width);
+    }
 }
 
-void copy_lines(std::uint8_t* to, std::int64_t to_pitch, const std::uint8_t* from, std::int64_t from_pitch,
-                std::int64_t lines, std::int64_t width)
+template <bool store>
+void copy_lines(std::uint8_t* glyph, std::int64_t pitch, std::uint8_t* pattern, std::int64_t lines,
+                std::int64_t width)
 {
-    if (to_pitch == width && from_pitch == width) {
-        std::memcpy(to, from, static_cast<std::size_t>(lines * width));
+    if (pitch == width) {
+        const auto size = static_cast<std::size_t>(lines * width);
+        store ? std::memcpy(glyph, pattern, size) : std::memcpy(pattern, glyph, size);
     } else if (width == 1) {
-        copy_fixed_lines<1>(to, to_pitch, from, from_pitch, lines);
+        copy_fixed_lines<1, store>(glyph, pitch, pattern, lines);
     } else if (width == 2) {
-        copy_fixed_lines<2>(to, to_pitch, from, from_pitch, lines);
+        copy_fixed_lines<2, store>(glyph, pitch, pattern, lines);
     } else {
-        for (std::int64_t y = 0; y < lines; ++y, to += to_pitch, from += from_pitch)
-            std::memcpy(to, from, static_cast<std::size_t>(width));
+        const auto size = static_cast<std::size_t>(width);
+        for (std::int64_t y = 0; y < lines; ++y, glyph += pitch, pattern += width)
+            store ? std::memcpy(glyph, pattern, size) : std::memcpy(pattern, glyph, size);
     }
 }
 
@@ -55,8 +53,8 @@ std::int32_t copy_glyph(std::span<std::uint8_t> image, const glyph_place& place,
     // Checked above: every line lies inside the image, the pattern inside the buffer.
     std::uint8_t* glyph = image.data() + place.first;
     if (direction == CHAR_STORE)
-        copy_lines(glyph, place.pitch, buffer.data(), place.line_bytes, place.lines, place.line_bytes);
+        copy_lines<true>(glyph, place.pitch, buffer.data(), place.lines, place.line_bytes);
     else
-        copy_lines(buffer.data(), place.line_bytes, glyph, place.pitch, place.lines, place.line_bytes);
+        copy_lines<false>(glyph, place.pitch, buffer.data(), place.lines, place.line_bytes);
     return static_cast<std::int32_t>(size);
 }

@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "image_bytes.h"
+
 // Where a glyph lies in a font image: `lines` lines of `line_bytes` bytes,
 // `pitch` bytes apart from the byte at offset `first` on. A FONTX2 glyph is
 // the case pitch == line_bytes; a BTRON cell's pitch is its bitmap's row.
@@ -23,7 +25,13 @@ inline std::int64_t glyph_bytes(const glyph_place& place)
 
 // True when every byte of the glyph lies inside the image; a glyph of no
 // bytes lies anywhere.
-bool glyph_inside(std::span<const std::uint8_t> image, const glyph_place& place);
+inline bool glyph_inside(std::span<const std::uint8_t> image, const glyph_place& place)
+{
+    if (place.lines <= 0 || place.line_bytes <= 0)
+        return true;
+    return place.pitch >= 0 &&
+           image_range(image, place.first, (place.lines - 1) * place.pitch + place.line_bytes);
+}
 
 // Moves the glyph between the image and the caller's packed pattern (CHAR_STORE
 // into the image, CHAR_LOAD out of it) and returns the bytes moved. -1, with

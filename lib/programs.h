@@ -1,0 +1,15 @@
+#pragma once
+
+// The programs, whole but for the platform's start-up: each takes its
+// command line as main does and returns its exit status. Their mains, the
+// fuzz targets and the tests all run these.
+
+// cellscope FILE [-d]: a FONTX2 font's header and CodeTable, with -d every glyph.
+int cellscope_main(int argc, char** argv);
+// gridscope FILE [-d]: a BTRON font's font header and image header, with -d
+// every glyph of the 94 x 94 JIS plane that it holds.
+int gridscope_main(int argc, char** argv);
+// glyphgraft FONTX2FILE: every glyph into the system font of its kind.
+int glyphgraft_main(int argc, char** argv);
+// glyphharvest z|h: FONTX2 fonts from the full-width or half-width system font.
+int glyphharvest_main(int argc, char** argv);
