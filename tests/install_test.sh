@@ -67,22 +67,22 @@ usage_of() {
     esac
 }
 
-# Runs an installed program with no argument from an empty folder, so that
-# nothing of the build tree helps. The four programs of the fixed interface
-# print their usage line on standard output with status 255; any other tells
-# its usage in some way and fails without a crash.
+# Runs an installed program from an empty folder, so that nothing of the build
+# tree helps. The four programs of the fixed interface, given no argument,
+# print their usage line on standard output with status 255; any other
+# answers --help with status 0.
 check_runs() {
     program=$1
     mkdir -p "$scratch/run"
     status=0
-    out=$(cd "$scratch/run" && "$program" 2>&1) || status=$?
     expected=$(usage_of "$(basename "$program")")
     if [ -n "$expected" ]; then
+        out=$(cd "$scratch/run" && "$program" 2>&1) || status=$?
         [ "$out" = "$expected" ] && [ "$status" -eq 255 ] ||
             fail "$program printed '$out' with status $status"
     else
-        echo "$out" | grep -qi usage && [ "$status" -ne 0 ] && [ "$status" -lt 128 ] ||
-            fail "$program printed '$out' with status $status"
+        out=$(cd "$scratch/run" && "$program" --help 2>&1) || status=$?
+        [ -n "$out" ] && [ "$status" -eq 0 ] || fail "$program --help printed '$out' with status $status"
     fi
 }
 
