@@ -21,10 +21,10 @@ inline std::int64_t btron_image_header(std::span<const std::uint8_t> image)
     return read_s32(image, 116);
 }
 
+// Row and cell bytes apart, each from the low 16 bits.
 inline std::int64_t btron_cell_number(std::int64_t code, std::int64_t top)
 {
-    const std::int64_t d = code - top;
-    return ((d >> 8) & 0xFF) * 94 + (d & 0xFF);
+    return (((code >> 8) & 0xFF) - ((top >> 8) & 0xFF)) * 94 + ((code & 0xFF) - (top & 0xFF));
 }
 
 // The grid of an image as its headers give it, read once for many codes.
@@ -62,6 +62,8 @@ struct btron_grid {
         if (!usable || code < top || code > bottom)
             return place;
         const std::int64_t k = btron_cell_number(code, top);
+        if (k < 0)
+            return place;
         const std::int64_t first = header + d + (k % (r / b)) * b + (k / (r / b)) * h * r;
         if (h > 0 && (first < 0 || first + (h - 1) * r + b > size))
             return place;

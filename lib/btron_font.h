@@ -16,7 +16,9 @@ inline constexpr int btron_header_size = 128;
 void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* width, std::uint8_t* height);
 int get_btron_image_format(std::span<const std::uint8_t> image);
 
-// Cell number of a JIS code: rows of 94 cells counted from `top`.
+// Cell number of a JIS code: (row - top row) x 94 + (cell - top cell), from
+// the low 16 bits of each. Negative for a code below `top`, or where a cell
+// byte lies outside 0x21-0x7E; such a code has no cell.
 std::int32_t btron_char_index(std::int32_t code, std::int32_t top);
 
 // Moves the H x (W / 8) bytes of a cell; their count, or -1 with nothing moved.

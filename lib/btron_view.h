@@ -85,12 +85,14 @@ struct btron_view {
 
 btron_view read_btron(std::span<const std::uint8_t> image);
 
-// Cell number of a code, counted from `top`: rows of 94 cells. The low byte
-// of the difference borrows from the high byte as plain subtraction does.
+// Cell number of a code, counted from `top`: rows of 94 cells, row and cell
+// bytes taken apart from the low 16 bits of each. A cell byte below the top's
+// must not borrow from the row, or two codes would share a cell.
 inline std::int32_t btron_cell_number(std::int32_t code, std::int32_t top)
 {
-    const std::int32_t d = code - top;
-    return ((d >> 8) & 0xFF) * 94 + (d & 0xFF);
+    const std::int32_t rows = ((code >> 8) & 0xFF) - ((top >> 8) & 0xFF);
+    const std::int32_t cells = (code & 0xFF) - (top & 0xFF);
+    return rows * 94 + cells;
 }
 
 // Where the cell of a JIS code lies: nothing for a code outside
@@ -101,6 +103,8 @@ inline std::optional<glyph_place> btron_cell(const btron_view& font, std::int32_
     if (!font.has_grid || code < font.header.char_code_top || code > font.header.char_code_bottom)
         return std::nullopt;
     const std::int64_t k = btron_cell_number(code, font.header.char_code_top);
+    if (k < 0)
+        return std::nullopt;
     const std::int64_t lines = font.image_header.height_of_image;
     const std::int64_t pitch = font.image_header.bitmap_row_byte;
     const glyph_place cell{font.grid + (k % font.cells_per_band) * font.cell_bytes +

@@ -56,9 +56,28 @@ TEST(BtronCharIndex, CountsRowsOf94CellsFromTheTop)
     const sample samples[] = {
         {0x2121, 0x2121, 0},  {0x217E, 0x2121, 93}, {0x2221, 0x2121, 94}, {0x2222, 0x2121, 95},
         {0x7E7E, 0x2121, 8835}, {0x2130, 0x2130, 0},  {0x2131, 0x2130, 1},  {0x2230, 0x2130, 94},
+        // A cell byte below the top's counts back within its row, borrowing nothing.
+        {0x2221, 0x2130, 79},   {0x2365, 0x2130, 241}, {0x7E21, 0x217E, 8649},
+        // Only the low 16 bits count; no row of 94 reaches a cell byte this far back.
+        {0x12221, 0x2130, 79},  {0x2200, 0x21FF, -161},
     };
     for (const auto& s : samples)
         EXPECT_EQ(btron_char_index(s.code, s.top), s.cell) << std::hex << s.code << " from " << s.top;
+}
+
+// Whatever the top, every JIS code from it on has a cell of its own.
+TEST(BtronCharIndex, GivesEachCodeOfThePlaneItsOwnCell)
+{
+    for (const std::int32_t top : {0x2121, 0x2130, 0x217E, 0x3050}) {
+        std::vector<std::int32_t> cells;
+        for (std::int32_t row = 0x21; row <= 0x7E; ++row)
+            for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell)
+                if (const std::int32_t code = (row << 8) | cell; code >= top)
+                    cells.push_back(btron_char_index(code, top));
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(std::adjacent_find(cells.begin(), cells.end()), cells.end()) << std::hex << top;
+        EXPECT_EQ(cells.front(), 0) << std::hex << top;
+    }
 }
 
 TEST(GetBtronImageSize, ReadsTheImageHeaderAndSkipsNullOutputs)
@@ -190,7 +209,7 @@ TEST(CopyBtronFontChar, AcceptsCodesFromTopToBottomOnly)
         std::int32_t cell;  // -1: refused
     };
     const sample samples[] = {
-        {0x2130, 0}, {0x2131, 1}, {0x2230, 94}, {0x212F, -1}, {0x2231, -1},
+        {0x2130, 0}, {0x2131, 1}, {0x2230, 94}, {0x2221, 79}, {0x212F, -1}, {0x2231, -1},
         {0, -1},     {-1, -1},    {0x12130, -1}, {INT_MIN, -1}, {INT_MAX, -1},
     };
     for (const auto& s : samples) {
@@ -220,6 +239,12 @@ TEST(CopyBtronFontChar, AcceptsCodesFromTopToBottomOnly)
     }
     bytes one(1);
     EXPECT_EQ(copy_btron_font_char(roomy, 0x2130, one, CHAR_LOAD), 1);
+    // Nor a code above the top whose cell number is negative.
+    tiny.top = 0x21FF;
+    tiny.bottom = 0x2300;
+    roomy = btron_font(tiny);
+    EXPECT_EQ(copy_btron_font_char(roomy, 0x2200, one, CHAR_LOAD), -1);
+    EXPECT_EQ(copy_btron_font_char(roomy, 0x21FF, one, CHAR_LOAD), 1);
 
     // A top above the bottom accepts nothing.
     btron_params upside = p;

@@ -285,6 +285,27 @@ TEST(Glyphgraft, FullWidthGlyphsGoToTheCellsOfTheirJisCodes)
     }
 }
 
+// A system font whose first code is past the start of its row: a code whose
+// cell byte lies below the top's still gets a cell of its own.
+TEST(Glyphgraft, CodesBelowTheTopsCellByteKeepCellsOfTheirOwn)
+{
+    btron_params p = zenkaku_cells();
+    p.top = 0x2130;
+    graft_dir d;
+    const bytes before = btron_font(p);
+    write_file(d.dir / zenkaku_system_font, before);
+    // JIS 0x2221 (cell 79) and 0x2365 (cell 241).
+    write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, {{0x819F, 0x819F}, {0x8285, 0x8285}}));
+    bytes expected = before;
+    put_cell(expected, p, 79, stored_pattern(0, 32, 32));
+    put_cell(expected, p, 241, stored_pattern(1, 32, 32));
+
+    expect_run(d.graft({fontx2_name}), converter_success, "top 0x2130");
+    const bytes after = read_file(d.dir / zenkaku_system_font);
+    EXPECT_EQ(first_difference(after, expected), -1);
+    EXPECT_EQ(changed_cells(before, after, p), 2);
+}
+
 TEST(Glyphgraft, FullWidthCodesWithoutACellRewriteTheFontUnchanged)
 {
     const std::pair<const char*, code_entries> cases[] = {

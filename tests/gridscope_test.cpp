@@ -75,8 +75,8 @@ std::int64_t cell_end(const bytes& image, std::uint32_t code)
     const std::int64_t r = s16_or_zero(image, header + 2);
     const std::int64_t d = s16_or_zero(image, header + 6);
     const std::int64_t per_band = r / b;
-    const std::int64_t offset = code - u16_or_zero(image, 100);
-    const std::int64_t k = ((offset >> 8) & 0xFF) * 94 + (offset & 0xFF);
+    const std::int64_t top = u16_or_zero(image, 100);
+    const std::int64_t k = ((code >> 8) - (top >> 8)) * 94 + ((code & 0xFF) - (top & 0xFF));
     return header + d + (k % per_band) * b + (k / per_band) * h * r + (h - 1) * r + b;
 }
 
