@@ -357,8 +357,8 @@ struct program_result {
     file_tree files;   // and as it left it
 };
 
-// Where a run writes `name`: the file behind a link that points to one, or
-// the name itself.
+// Where a run writes `name`: the file behind a link that points to one or
+// to nothing (the file is then created), or the name itself.
 inline std::string written_name(const file_tree& tree, const std::string& name)
 {
     const auto found = tree.find(name);
@@ -366,7 +366,7 @@ inline std::string written_name(const file_tree& tree, const std::string& name)
         return name;
     const std::string target(found->second.bytes.begin(), found->second.bytes.end());
     const auto behind = tree.find(target);
-    return behind != tree.end() && behind->second.kind == file_entry::kind::file ? target : name;
+    return behind == tree.end() || behind->second.kind == file_entry::kind::file ? target : name;
 }
 
 // Runs one case in `dir`, which must be the current directory and holds

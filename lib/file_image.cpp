@@ -37,14 +37,8 @@ file_image read_to_end(std::FILE* stream, std::int32_t limit)
     return image;
 }
 
-}  // namespace
-
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
+file_image load_stream(file_handle file, std::int32_t limit, std::int32_t* size)
 {
-    if (size == nullptr)
-        return {};
-    *size = 0;
-    file_handle file(open_file(name, "rb"));
     if (!file)
         return {};
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
@@ -65,6 +59,24 @@ file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
         return {};
     *size = count;
     return image;
+}
+
+}  // namespace
+
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
+{
+    if (size == nullptr)
+        return {};
+    *size = 0;
+    return load_stream(file_handle(open_file(name, "rb")), limit, size);
+}
+
+file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size)
+{
+    if (size == nullptr)
+        return {};
+    *size = 0;
+    return load_stream(file_handle(open_regular_file(name)), limit, size);
 }
 
 std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes)

@@ -14,6 +14,10 @@ using file_image = std::vector<std::uint8_t>;
 // required: a null `size` gives an empty image and opens nothing.
 file_image load_file(const char* name, std::int32_t limit, std::int32_t* size);
 
+// load_file for a file that must be a regular one or a link to one, as a
+// system font must: a FIFO, a device or a directory fails at once, unread.
+file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size);
+
 // Replaces the named file with `bytes`: a temporary file beside it is written,
 // synced and renamed over it, so on any failure the file stays as it was.
 // Returns the number of bytes written, or -1 (also for an empty buffer).

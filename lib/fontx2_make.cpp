@@ -117,9 +117,9 @@ int make_fontx2_hankaku_font()
         if (!write_pending_file(out16, std::span(glyph).first(16)) || !write_pending_file(out19, glyph))
             return status_failed;
     }
-    // Neither file replaces its target until both are complete.
-    if (!close_pending_file(out16) || !close_pending_file(out19) || !commit_pending_file(out16) ||
-        !commit_pending_file(out19))
+    // Both files replace their targets, or neither does.
+    pending_file* const outputs[] = {&out16, &out19};
+    if (!close_pending_file(out16) || !close_pending_file(out19) || !commit_pending_files(outputs))
         return status_failed;
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "pending_file.h"
 
+#include <vector>
+
 #include "platform.h"
 
 pending_file::~pending_file()
@@ -8,20 +10,30 @@ pending_file::~pending_file()
         std::fclose(stream);
     if (!committed && !temp.empty())
         remove_file(temp);
+    unwatch_temp_file(watch_slot);
 }
 
 bool open_pending_file(pending_file& file, const char* target)
 {
     if (target == nullptr || *target == '\0' || file.stream != nullptr)
         return false;
-    // A directory or device of that name is never replaced, nor a file that
-    // could not have been written in place.
+    // A directory, FIFO or device of that name is never replaced, nor a file
+    // that could not have been written in place.
     if (kind_of_file(target) == file_kind::other || !may_replace_file(target))
         return false;
     // A link to the font is kept, and the font it points to replaced.
     file.target = file_behind(target);
-    file.stream = create_temp_file(file.target, file.temp);
-    if (file.stream == nullptr)
+    if (file.target.empty() || kind_of_file(file.target.c_str()) == file_kind::other ||
+        !may_replace_file(file.target.c_str()))
+        return false;
+    {
+        // No signal comes between creating the file and watching it.
+        const exit_signal_guard held;
+        file.stream = create_temp_file(file.target, file.temp);
+        if (file.stream != nullptr)
+            file.watch_slot = watch_temp_file(file.temp.c_str());
+    }
+    if (file.stream == nullptr || file.watch_slot < 0)
         return false;
     // Records are small; the file goes out in a few large writes.
     constexpr std::size_t buffer_size = 1 << 16;
@@ -50,8 +62,69 @@ bool close_pending_file(pending_file& file)
 
 bool commit_pending_file(pending_file& file)
 {
-    if (!file.closed || file.committed || !replace_file(file.temp, file.target))
-        return false;
-    file.committed = true;
+    pending_file* const files[] = {&file};
+    return commit_pending_files(files);
+}
+
+namespace {
+
+// An old target kept under a second name while a group of renames runs.
+struct kept_file {
+    std::string name;  // empty: there was no old target
+    ~kept_file()
+    {
+        if (!name.empty())
+            remove_file(name);
+    }
+};
+
+// Puts back the old targets of the files before `failed`, whose renames
+// succeeded, and that of `failed` itself when it had been moved aside. A
+// kept file that cannot be put back stays under its second name rather than
+// be lost.
+void undo_renames(std::span<pending_file* const> files, std::span<kept_file> kept, std::size_t failed)
+{
+    if (!kept[failed].name.empty() && kind_of_file(files[failed]->target.c_str()) == file_kind::missing) {
+        rename_file(kept[failed].name, files[failed]->target);
+        kept[failed].name.clear();
+    }
+    for (std::size_t i = failed; i-- > 0;) {
+        files[i]->committed = false;
+        if (kept[i].name.empty()) {
+            remove_file(files[i]->target);
+            continue;
+        }
+        rename_file(kept[i].name, files[i]->target);
+        kept[i].name.clear();
+    }
+}
+
+}  // namespace
+
+bool commit_pending_files(std::span<pending_file* const> files)
+{
+    for (const pending_file* file : files) {
+        if (!file->closed || file->committed)
+            return false;
+    }
+    const exit_signal_guard held;
+    // The last rename replaces its target or fails whole, so only the
+    // targets before it need keeping.
+    std::vector<kept_file> kept(files.size());
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        if (kind_of_file(files[i]->target.c_str()) != file_kind::missing &&
+            !keep_old_file(files[i]->target, kept[i].name))
+            return false;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!rename_file(files[i]->temp, files[i]->target)) {
+            undo_renames(files, kept, i);
+            return false;
+        }
+        files[i]->committed = true;
+    }
+    // The new names are durable only once their directories are.
+    for (const pending_file* file : files)
+        sync_directory_of(file->target);
     return true;
 }

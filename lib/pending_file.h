@@ -9,12 +9,14 @@
 // A file written under a temporary name beside its target and moved over the
 // target only once it is complete, so that a failed run never leaves a target
 // truncated or half-written. Destroying a pending file that was not committed
-// removes the temporary file.
+// removes the temporary file, and so does a signal that ends the program
+// (see start_program).
 struct pending_file {
     std::string target;
     std::string temp;
     std::FILE* stream = nullptr;
     std::unique_ptr<char[]> buffer;  // the stream's, so it outlives the stream
+    int watch_slot = -1;
     bool closed = false;  // flushed, synced and closed: ready to commit
     bool committed = false;
 
@@ -24,8 +26,9 @@ struct pending_file {
     ~pending_file();
 };
 
-// Creates the temporary file. An existing target keeps its permission bits;
-// a new one gets those that creating it directly would have given.
+// Creates the temporary file. An existing target keeps its permission bits,
+// owner, group and extended attributes (see create_temp_file); a new one gets
+// the permission bits that creating it directly would have given.
 bool open_pending_file(pending_file& file, const char* target);
 
 // Writes the bytes as one block; true only when all of them were taken.
@@ -36,3 +39,11 @@ bool close_pending_file(pending_file& file);
 
 // Renames the closed temporary file over the target.
 bool commit_pending_file(pending_file& file);
+
+// Renames every closed temporary file over its target, all or none: the old
+// targets stay reachable under temporary names until the last rename has
+// succeeded, and are put back when one fails. The renames run back to back
+// with the signals of start_program held, and the directories are synced once
+// after them. Only a kill or a crash between two of the renames can still
+// leave some targets new and the others old.
+bool commit_pending_files(std::span<pending_file* const> files);

@@ -1,7 +1,40 @@
+#ifdef _WIN32
+#define _CRT_RAND_S  // rand_s: the system's random numbers
+#endif
 #include "platform.h"
+
+#include <atomic>
+
+// The watched temporary files, read by a signal handler: lock-free slots that
+// the handler may look at whenever it runs.
+namespace {
+
+constexpr int watch_slots = 8;
+std::atomic<const char*> watched[watch_slots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+}  // namespace
+
+int watch_temp_file(const char* name)
+{
+    for (int i = 0; i < watch_slots; ++i) {
+        const char* empty = nullptr;
+        if (watched[i].compare_exchange_strong(empty, name))
+            return i;
+    }
+    return -1;
+}
+
+void unwatch_temp_file(int slot)
+{
+    if (slot >= 0 && slot < watch_slots)
+        watched[slot].store(nullptr);
+}
 
 #ifdef _WIN32
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -34,6 +67,27 @@ std::string utf8_name(const wchar_t* wide)
     WideCharToMultiByte(CP_UTF8, 0, wide, -1, name.data(), length, nullptr, nullptr);
     name.pop_back();
     return name;
+}
+
+// Six letters or digits from the system's random numbers, as mkstemp uses.
+std::string random_suffix()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        unsigned int value = 0;
+        rand_s(&value);
+        suffix += letters[value % (sizeof letters - 1)];
+    }
+    return suffix;
+}
+
+std::string sibling_name(const std::string& target)
+{
+    const auto slash = target.find_last_of("/\\");
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return dir + "." + base + "." + random_suffix();
 }
 
 }  // namespace
@@ -88,17 +142,22 @@ bool may_replace_file(const char* name)
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
+std::FILE* open_regular_file(const char* name)
+{
+    return kind_of_file(name) == file_kind::regular ? open_file(name, "rb") : nullptr;
+}
+
 std::FILE* create_temp_file(const std::string& target, std::string& temp)
 {
-    const auto slash = target.find_last_of("/\\");
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Random, so that no other user can take the names in advance.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = dir + "." + base + "." + std::to_string(GetCurrentProcessId()) + "." +
-                                 std::to_string(GetTickCount() + attempt);
+        const std::string name = sibling_name(target);
         const int fd = _wopen(wide_name(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd < 0)
-            continue;
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
         std::FILE* stream = _fdopen(fd, "wb");
         if (stream == nullptr) {
             _close(fd);
@@ -117,10 +176,28 @@ bool sync_file(std::FILE* stream)
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
-bool replace_file(const std::string& temp, const std::string& target)
+bool rename_file(const std::string& from, const std::string& to)
 {
-    return MoveFileExW(wide_name(temp).c_str(), wide_name(target).c_str(),
+    return MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// MOVEFILE_WRITE_THROUGH has made each rename durable already.
+void sync_directory_of(const std::string&) {}
+
+bool keep_old_file(const std::string& target, std::string& kept)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = sibling_name(target);
+        if (kind_of_file(name.c_str()) != file_kind::missing)
+            continue;
+        if (CreateHardLinkW(wide_name(name).c_str(), wide_name(target).c_str(), nullptr) == 0 &&
+            MoveFileExW(wide_name(target).c_str(), wide_name(name).c_str(), MOVEFILE_WRITE_THROUGH) == 0)
+            return false;
+        kept = name;
+        return true;
+    }
+    return false;
 }
 
 void remove_file(const std::string& name)
@@ -128,13 +205,25 @@ void remove_file(const std::string& name)
     _wremove(wide_name(name).c_str());
 }
 
+// A console interrupt arrives on a thread of its own; the temporary files of
+// such a run stay behind, as after a kill.
+exit_signal_guard::exit_signal_guard() {}
+exit_signal_guard::~exit_signal_guard() {}
+
 #else
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 namespace {
 
@@ -146,6 +235,12 @@ std::string directory_of(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string base_of(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 mode_t creation_mode()
 {
     const mode_t mask = umask(0);
@@ -153,13 +248,158 @@ mode_t creation_mode()
     return 0666 & ~mask;
 }
 
+// Six letters or digits from the system's random numbers, as mkstemp uses.
+std::string random_suffix()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (getentropy(random, sizeof random) != 0)
+        return {};
+    std::string suffix;
+    for (const unsigned char r : random)
+        suffix += letters[r % (sizeof letters - 1)];
+    return suffix;
+}
+
+constexpr int exit_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void remove_watched_and_exit(int signal_number)
+{
+    for (auto& slot : watched) {
+        const char* name = slot.load();
+        if (name != nullptr)
+            unlink(name);
+    }
+    // The handler was reset on entry; once it returns, the signal ends the
+    // program with the status it would have had.
+    raise(signal_number);
+}
+
+// The kernel's rule for links in sticky world-writable directories: followed
+// only when the link belongs to this user or to the directory's owner.
+bool may_follow_link(const std::string& link, const struct stat& link_stat)
+{
+    struct stat dir {};
+    if (stat(directory_of(link).c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link_stat.st_uid == geteuid() || link_stat.st_uid == dir.st_uid;
+}
+
+// Gives the new file the old one's owner and group as far as this user may:
+// the group alone when the owner may not be given away, neither when this
+// user belongs to no such group.
+bool copy_owner(int fd, const struct stat& old)
+{
+    if (old.st_uid == geteuid() && old.st_gid == getegid())
+        return true;
+    if (fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    if (errno != EPERM && errno != EINVAL)
+        return false;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+        return true;
+    return errno == EPERM || errno == EINVAL;
+}
+
+bool refused(int error)
+{
+    return error == EPERM || error == EACCES;
+}
+
+// Extended attributes, access control lists among them. One that this user
+// may not read or set is left out; any other failure fails the copy.
+bool copy_attributes(int fd, const std::string& old)
+{
+#ifdef __linux__
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = listxattr(old.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP || refused(errno);
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : listxattr(old.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(&names[at]) + 1) {
+        const char* name = &names[at];
+        ssize_t got = -1;
+        for (;;) {
+            const ssize_t size = getxattr(old.c_str(), name, nullptr, 0);
+            if (size < 0)
+                break;
+            value.resize(static_cast<std::size_t>(size));
+            got = size == 0 ? 0 : getxattr(old.c_str(), name, value.data(), value.size());
+            if (got >= 0 || errno != ERANGE)
+                break;
+        }
+        if (got < 0) {
+            if (errno == ENODATA || refused(errno))
+                continue;
+            return false;
+        }
+        if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0 && !refused(errno))
+            return false;
+    }
+#else
+    (void)fd;
+    (void)old;
+#endif
+    return true;
+}
+
+// Nesting depth of exit_signal_guard and the mask that the outermost replaced.
+int guard_depth = 0;
+sigset_t unguarded_mask;
+
 }  // namespace
 
-void start_program(int&, char**&) {}
+void start_program(int&, char**&)
+{
+    // A write past `ulimit -f` then fails with EFBIG, and the run fails as
+    // for any other write error.
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const int signal_number : exit_signals) {
+        struct sigaction old {};
+        // A signal ignored by whoever started the program stays ignored.
+        if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_watched_and_exit;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
 
 std::FILE* open_file(const char* name, const char* mode)
 {
     return std::fopen(name, mode);
+}
+
+std::FILE* open_regular_file(const char* name)
+{
+    if (file_behind(name).empty())
+        return nullptr;
+    // Opening a FIFO for reading would wait for a writer: open without
+    // waiting, look, and only then read as usual.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        stream = fdopen(fd, "rb");
+    if (stream == nullptr)
+        close(fd);
+    return stream;
 }
 
 file_kind kind_of_file(const char* name)
@@ -172,35 +412,45 @@ file_kind kind_of_file(const char* name)
 
 std::string file_behind(const char* name)
 {
-    struct stat st {};
-    if (lstat(name, &st) != 0 || !S_ISLNK(st.st_mode))
-        return name;
-    char* resolved = realpath(name, nullptr);
-    if (resolved == nullptr)
-        return name;  // a dangling link: the link itself is what gets written
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
+    // As many links in a row as the kernel follows.
+    constexpr int most_links = 40;
+    std::string path = name;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;  // a missing final target is the file to create
+        if (links == most_links || !may_follow_link(path, st))
+            return {};
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return {};
+        target.resize(static_cast<std::size_t>(length));
+        path = target[0] == '/' ? target : directory_of(path) + "/" + target;
+    }
 }
 
 bool may_replace_file(const char* name)
 {
-    return access(name, W_OK) == 0 || errno == ENOENT;
+    struct stat st {};
+    if (stat(name, &st) != 0)
+        return errno == ENOENT;
+    // Read-only for everyone is the file's own rule, which root keeps too.
+    return (st.st_mode & 0222) != 0 && access(name, W_OK) == 0;
 }
 
 std::FILE* create_temp_file(const std::string& target, std::string& temp)
 {
     struct stat st {};
-    mode_t mode = creation_mode();
-    if (stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    const auto slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string name = directory_of(target) + "/." + base + ".XXXXXX";
+    const bool existing = stat(target.c_str(), &st) == 0;
+    const mode_t mode = existing ? st.st_mode & 07777 : creation_mode();
+    std::string name = directory_of(target) + "/." + base_of(target) + ".XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0)
         return nullptr;
-    std::FILE* stream = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    // The mode comes last: a change of owner may clear some of its bits.
+    const bool made = !existing || (copy_owner(fd, st) && copy_attributes(fd, target));
+    std::FILE* stream = made && fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
     if (stream == nullptr) {
         close(fd);
         unlink(name.c_str());
@@ -215,22 +465,65 @@ bool sync_file(std::FILE* stream)
     return fsync(fileno(stream)) == 0;
 }
 
-bool replace_file(const std::string& temp, const std::string& target)
+bool rename_file(const std::string& from, const std::string& to)
 {
-    if (std::rename(temp.c_str(), target.c_str()) != 0)
-        return false;
-    // The new name is durable only once the directory is.
-    const int dir = open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY);
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void sync_directory_of(const std::string& name)
+{
+    const int dir = open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
-    return true;
+}
+
+bool keep_old_file(const std::string& target, std::string& kept)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string suffix = random_suffix();
+        if (suffix.empty())
+            return false;
+        const std::string name = directory_of(target) + "/." + base_of(target) + "." + suffix;
+        if (link(target.c_str(), name.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+                return false;
+            // No hard links here (or none this user may make): the old file
+            // moves aside instead, and is missing under its name for as
+            // long as the next rename takes.
+            struct stat st {};
+            if (lstat(name.c_str(), &st) == 0 || std::rename(target.c_str(), name.c_str()) != 0)
+                return false;
+        }
+        kept = name;
+        return true;
+    }
+    return false;
 }
 
 void remove_file(const std::string& name)
 {
     unlink(name.c_str());
+}
+
+exit_signal_guard::exit_signal_guard()
+{
+    if (guard_depth++ > 0)
+        return;
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal_number : exit_signals)
+        sigaddset(&held, signal_number);
+    sigprocmask(SIG_BLOCK, &held, &unguarded_mask);
+}
+
+exit_signal_guard::~exit_signal_guard()
+{
+    if (--guard_depth == 0)
+        sigprocmask(SIG_SETMASK, &unguarded_mask, nullptr);
 }
 
 #endif

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the standard library leaves to the operating system: file names, the
-// console, and replacing a file in one step. Everything else is the same on
-// every platform.
+// console, signals, and replacing a file in one step. Everything else is the
+// same on every platform.
 //
 // File names are byte strings. POSIX systems get them unchanged. Windows opens
 // them by their Unicode spelling: a name that is valid UTF-8 (every name taken
@@ -16,30 +16,71 @@ enum class file_kind { missing, regular, other };
 
 // Prepares a program's run: standard output writes bytes unchanged, and on
 // Windows the arguments are replaced by the UTF-8 form of the wide command line.
+// On POSIX systems a write beyond the file-size limit fails instead of ending
+// the program, and an interrupt, hang-up or termination first removes the
+// temporary files that are watched (see watch_temp_file), then ends the
+// program as the signal would have.
 void start_program(int& argc, char**& argv);
 
 std::FILE* open_file(const char* name, const char* mode);
+
+// Opens an existing regular file, or a link to one, for reading. Null for
+// anything else, found without blocking: a FIFO or device under the name
+// could otherwise stall the run. A link that file_behind would refuse is
+// refused here too.
+std::FILE* open_regular_file(const char* name);
 
 // What the name denotes, following symbolic links.
 file_kind kind_of_file(const char* name);
 
 // The file that writing `name` would change: a symbolic link's final target,
-// so that replacing it leaves the link in place. Elsewhere the name itself.
+// so that replacing it leaves the link in place; a dangling link's target is
+// the file to create. Elsewhere the name itself. Empty when a link may not be
+// followed: a loop, or a link in a sticky world-writable directory whose owner
+// is neither this user nor the directory's owner (the kernel's own rule for
+// such links, which renaming over the target would otherwise get round).
 std::string file_behind(const char* name);
 
-// False for an existing file that this user may not write: replacing it by
+// False for an existing file whose mode lets nobody write it, whoever runs
+// the program, and for one that this user may not write: replacing it by
 // renaming would get round the protection that writing it in place respects.
 bool may_replace_file(const char* name);
 
-// Creates a new, empty file beside `target` for writing and stores its name in
-// `temp`; null on failure. It gets the permission bits of an existing target,
-// or those a file created directly under the target's name would get.
+// Creates a new, empty file beside `target` for writing, under a random name
+// ".NAME.XXXXXX", and stores its name in `temp`; null on failure. It gets the
+// permission bits of an existing target, or those a file created directly
+// under the target's name would get. It also gets an existing target's owner
+// and group, as far as this user may give them, and its extended attributes
+// (access control lists included); a failure there other than a refusal of
+// permission fails the whole call.
 std::FILE* create_temp_file(const std::string& target, std::string& temp);
 
 // Makes the flushed contents of the stream durable.
 bool sync_file(std::FILE* stream);
 
-// Moves `temp` over `target` in one step.
-bool replace_file(const std::string& temp, const std::string& target);
+// Moves `from` over `to` in one step. The new name is durable only once
+// sync_directory_of has synced the directory that holds it.
+bool rename_file(const std::string& from, const std::string& to);
+void sync_directory_of(const std::string& name);
+
+// Gives the existing file `target` a second name beside it, random like a
+// temporary file's, so that it can be put back after `target` was replaced.
+// Where the file system has no hard links the file is moved to that name.
+bool keep_old_file(const std::string& target, std::string& kept);
 
 void remove_file(const std::string& name);
+
+// Temporary files that the signals of start_program remove. At most a few
+// are watched at once; watch_temp_file gives -1 when no slot is free. The
+// name must stay valid until unwatched.
+int watch_temp_file(const char* name);
+void unwatch_temp_file(int slot);
+
+// Holds back those signals for the life of the guard, so that a group of
+// steps is made whole before one can end the program.
+struct exit_signal_guard {
+    exit_signal_guard();
+    ~exit_signal_guard();
+    exit_signal_guard(const exit_signal_guard&) = delete;
+    exit_signal_guard& operator=(const exit_signal_guard&) = delete;
+};

@@ -20,7 +20,8 @@ std::optional<system_font> load_system_font(system_font_kind kind)
 {
     system_font font{find_system_font(kind), {}};
     std::int32_t size = 0;
-    font.image = load_file(font.name, 0, &size);
+    // A FIFO under the name would stall the run: only a regular file is read.
+    font.image = load_regular_file(font.name, 0, &size);
     if (font.image.empty())
         return std::nullopt;
     const btron_view view = read_btron(font.image);

@@ -18,6 +18,7 @@
 
 #include "btron_patch.h"
 #include "fontx2_make.h"
+#include "platform.h"
 #include "program_run.h"
 
 namespace {
@@ -31,7 +32,10 @@ int limited_run(const fs::path& dir, std::int64_t limit, Convert&& convert)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        // The programs' own start-up, which makes a write past the limit fail.
+        int argc = 0;
+        char** argv = nullptr;
+        start_program(argc, argv);
         const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
         if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &rl) != 0)
             _exit(201);

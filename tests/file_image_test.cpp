@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "file_image.h"
+#include "platform.h"
 #include "program_run.h"
 
 namespace fs = std::filesystem;
@@ -260,7 +261,10 @@ TEST(SaveFile, KeepsTheOldFileWhenTheWriteFails)
     for (const char* name : {"font", "new"}) {
         const std::string target = (dir / name).string();
         const int status = in_child([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
+            // As in the programs, a write past the limit fails.
+            int argc = 0;
+            char** argv = nullptr;
+            start_program(argc, argv);
             const rlimit limit{1024, 1024};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 2;

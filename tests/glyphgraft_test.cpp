@@ -384,10 +384,7 @@ TEST(Glyphgraft, GraftsAFontReadFromAPipeAsFromTheFile)
 
 TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
 {
-    for (const unsigned mode : {0600u, 0640u, 0604u, 0444u}) {
-        // Only root may rewrite a file without write permission.
-        if (mode == 0444u && geteuid() != 0)
-            continue;
+    for (const unsigned mode : {0600u, 0640u, 0604u, 0200u}) {
         graft_dir d;
         write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
         ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
@@ -395,6 +392,24 @@ TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
         EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
         EXPECT_EQ(changed_cells(d.hankaku, read_file(d.dir / hankaku_system_font), hankaku_cells()), 158);
         EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
+    }
+}
+
+// A mode that lets nobody write the font is the font's own rule: root, who
+// could write it all the same, leaves it alone too.
+TEST(Glyphgraft, SystemFontThatNobodyMayWriteIsNotReplaced)
+{
+    for (const unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
+        graft_dir d;
+        write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
+        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
+        const auto before = snapshot(d.dir.path);
+        const run_result result = d.graft({fontx2_name});
+        // Unreadable as a user other than root: refused all the same.
+        expect_run(result, converter_failure, std::to_string(mode));
+        EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
+        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), 0600), 0);
+        EXPECT_EQ(snapshot(d.dir.path), before) << mode;
     }
 }
 
@@ -421,14 +436,19 @@ TEST(Glyphgraft, FailedSaveLeavesTheSystemFontAsItWas)
 
 TEST(Glyphgraft, ReadOnlyDirectoryLeavesTheSystemFontAsItWas)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    // Root may write any directory, so a second user runs the graft there.
     graft_dir d;
     write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
+    const bool as_root = geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(chown((d.dir / hankaku_system_font).c_str(), nobody_id, nobody_id), 0);
+    }
     const auto before = snapshot(d.dir.path);
     ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
-    const run_result result = d.graft({fontx2_name});
+    const run_result result = as_root ? run_as_nobody(d.dir, glyphgraft_path, {fontx2_name}) : d.graft({fontx2_name});
     ASSERT_EQ(chmod(d.dir.path.c_str(), 0700), 0);
+    if (result.status == -1)
+        GTEST_SKIP() << "no second user to run the program as";
     expect_run(result, converter_failure, "read-only directory");
     EXPECT_EQ(snapshot(d.dir.path), before);
 }

@@ -39,7 +39,7 @@ run_result run_program(const std::string& program, const std::vector<std::string
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
             _exit(201);
         if (options.file_size_limit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                                static_cast<rlim_t>(options.file_size_limit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -80,6 +80,42 @@ run_result run_in(const scratch_dir& dir, const std::string& program, const std:
     options.cwd = dir.path;
     options.file_size_limit = file_size_limit;
     return run_program(program, args, options);
+}
+
+run_result run_as_nobody(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                         const std::string& groups)
+{
+    const std::string setpriv = "/usr/bin/setpriv";
+    const std::string id = std::to_string(nobody_id);
+    std::vector<std::string> prefix = {"--reuid=" + id, "--regid=" + id};
+    prefix.push_back(groups.empty() ? "--clear-groups" : "--groups=" + groups);
+    if (geteuid() != 0 || access(setpriv.c_str(), X_OK) != 0)
+        return {};
+    std::vector<std::string> probe = prefix;
+    probe.insert(probe.end(), {"/bin/sh", "-c", "test -x \"$0\"", program});
+    if (run_in(dir, setpriv, probe).status != 0)
+        return {};
+    prefix.push_back(program);
+    prefix.insert(prefix.end(), args.begin(), args.end());
+    return run_in(dir, setpriv, prefix);
+}
+
+run_result run_injected(const scratch_dir& dir, const std::vector<std::string>& injects, const std::string& program,
+                        const std::vector<std::string>& args)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (access(strace.c_str(), X_OK) != 0)
+        return {};
+    // LeakSanitizer cannot work under a tracer.
+    std::vector<std::string> all = {"-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    std::string traced;
+    for (const std::string& inject : injects) {
+        traced += (traced.empty() ? "" : ",") + inject.substr(0, inject.find(':'));
+        all.insert(all.end(), {"-e", "inject=" + inject});
+    }
+    all.insert(all.end(), {"-e", "trace=" + traced, program});
+    all.insert(all.end(), args.begin(), args.end());
+    return run_in(dir, strace, all);
 }
 
 scratch_dir::scratch_dir()
@@ -160,6 +196,8 @@ std::map<std::string, bytes> snapshot(const std::filesystem::path& dir)
     for (const std::string& name : list_dir(dir)) {
         if (std::filesystem::is_directory(dir / name))
             entries[name + "/"] = {};
+        else if (!std::filesystem::is_regular_file(dir / name))
+            entries[name + "|"] = {};
         else
             entries[name] = read_file(dir / name);
     }

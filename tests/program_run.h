@@ -18,7 +18,8 @@ struct run_result {
 
 struct run_options {
     std::filesystem::path cwd;           // empty: the test's own
-    std::int64_t file_size_limit = -1;   // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+    std::int64_t file_size_limit = -1;   // RLIMIT_FSIZE in bytes; -1: none. SIGXFSZ keeps its
+                                         // default action: the program must ignore it itself
 };
 
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
@@ -61,11 +62,29 @@ private:
     std::thread writer;
 };
 
+// The unprivileged user and group of the tests that need a second user.
+inline constexpr unsigned nobody_id = 65534;
+
+// Runs a program in `dir` as user and group nobody through setpriv, with
+// `groups` (comma-separated ids) as its only supplementary groups. Status -1
+// where that cannot be done here: not root, no setpriv, or the program out of
+// that user's reach.
+run_result run_as_nobody(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                         const std::string& groups = "");
+
+// Runs a program in `dir` under strace with faults injected, each of
+// `injects` being strace's "SYSCALL:error=EIO:when=2" or
+// "SYSCALL:signal=SIGTERM:when=1". Status -1 where strace is missing.
+run_result run_injected(const scratch_dir& dir, const std::vector<std::string>& injects, const std::string& program,
+                        const std::vector<std::string>& args);
+
 bytes read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const bytes& content);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> list_dir(const std::filesystem::path& path);
-// Every entry of a directory with its content; a subdirectory shows as "name/".
+// Every entry of a directory with its content; a subdirectory shows as
+// "name/", anything else that is no regular file (a FIFO, a link to a
+// device) as "name|", unread.
 std::map<std::string, bytes> snapshot(const std::filesystem::path& dir);
 
 // Offset of the first byte in which two files differ, -1 when they are equal.

@@ -1,0 +1,96 @@
+// Signals that end a converter part way: an interrupt, a hang-up or a
+// termination removes the temporary files and ends the run as the signal
+// does; a write past the file-size limit fails like any other write.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory with both sample system fonts (blank cells in the full-width
+// one, so that a graft changes it), a FONTX2 font and old outputs.
+struct converter_dir {
+    scratch_dir dir;
+    converter_dir()
+    {
+        bytes blank = read_sample("mincho16.btron");
+        std::fill(blank.begin() + 136, blank.end(), 0);
+        write_file(dir / zenkaku_system_font, blank);
+        write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+        for (const char* name : {"jpnzn16x.qlt", "jpnhn16x.qlt", "jpnhn19x.qlt"})
+            write_file(dir / name, bytes{'o', 'l', 'd'});
+    }
+};
+
+struct converter_run {
+    const char* what;
+    std::string program;
+    std::string arg;
+};
+
+const converter_run converter_runs[] = {
+    {"glyphgraft", glyphgraft_path, "font.fnt"},
+    {"glyphharvest z", glyphharvest_path, "z"},
+    {"glyphharvest h", glyphharvest_path, "h"},
+};
+
+// The signal arrives as the temporary file is written or synced (for h, the
+// first of the two), and as the files are renamed into place: that signal is
+// held until the renames are done, so the run ends with the new files.
+TEST(ExitSignals, RemoveTemporaryFilesAndEndTheRunAsTheSignalDoes)
+{
+    struct moment {
+        const char* syscall;
+        bool done;  // the files are new afterwards
+    };
+    const moment moments[] = {{"write", false}, {"fsync", false}, {"rename", true}};
+    int runs = 0;
+    for (const converter_run& c : converter_runs) {
+        converter_dir done;
+        expect_run(run_in(done.dir, c.program, {c.arg}), converter_success, c.what);
+        const auto after = snapshot(done.dir.path);
+        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            for (const moment& m : moments) {
+                converter_dir d;
+                const auto before = snapshot(d.dir.path);
+                const std::string inject =
+                    std::string(m.syscall) + ":signal=" + std::to_string(signal_number) + ":when=1";
+                const run_result r = run_injected(d.dir, {inject}, c.program, {c.arg});
+                if (r.status == -1)
+                    GTEST_SKIP() << "strace is not installed";
+                const std::string what = std::string(c.what) + ", " + inject;
+                EXPECT_EQ(r.status, 128 + signal_number) << what;
+                EXPECT_EQ(r.out, "") << what;
+                EXPECT_EQ(snapshot(d.dir.path), m.done ? after : before) << what;
+                ++runs;
+            }
+        }
+    }
+    std::printf("%d runs ended by a signal\n", runs);
+}
+
+// The shell's `ulimit -f`: the default action of SIGXFSZ would end the run
+// with a temporary file of the limit's size left behind.
+TEST(FileSizeLimit, FailsTheRunAndLeavesEveryFileAsItWas)
+{
+    for (const converter_run& c : converter_runs) {
+        for (const std::int64_t limit : {0, 4096}) {
+            converter_dir d;
+            const auto before = snapshot(d.dir.path);
+            const std::string what = std::string(c.what) + ", limit " + std::to_string(limit);
+            expect_run(run_in(d.dir, c.program, {c.arg}, limit), converter_failure, what);
+            EXPECT_EQ(snapshot(d.dir.path), before) << what;
+        }
+    }
+}
+
+}  // namespace
