@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "grey_image.h"
+
+// The digits 0-9 and A-F in 3 x 5 dots, which label a glyph sheet without a
+// font file at run time.
+inline constexpr int hex_digit_width = 3;
+inline constexpr int hex_digit_height = 5;
+
+// Width of `digits` digits side by side, one dot apart, at `zoom` pixels a dot.
+inline int hex_text_width(int digits, int zoom)
+{
+    return (digits * (hex_digit_width + 1) - 1) * zoom;
+}
+
+// Draws the low `digits` hexadecimal digits of `value` with their top left
+// corner at (x, y), each dot as zoom x zoom pixels of grey `ink`. What falls
+// outside the picture is left out.
+void draw_hex_text(grey_image& image, int x, int y, std::uint32_t value, int digits, int zoom, std::uint8_t ink);

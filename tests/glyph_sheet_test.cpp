@@ -1,0 +1,258 @@
+// Sheets drawn from small glyph sets, written as PNG and read back with the
+// PNG library's reader, so that what is checked is what a viewer shows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glyph_sheet.h"
+#include "png_decode.h"
+#include "png_write.h"
+
+namespace {
+
+struct glyph {
+    std::int32_t code;
+    std::vector<std::uint8_t> bits;
+};
+
+glyph_set set_of(glyph_coding coding, int width, int height, const std::vector<glyph>& glyphs)
+{
+    glyph_set set;
+    set.coding = coding;
+    set.cell_width = width;
+    set.cell_height = height;
+    for (const glyph& g : glyphs) {
+        set.codes.push_back(g.code);
+        set.bits.insert(set.bits.end(), g.bits.begin(), g.bits.end());
+    }
+    return set;
+}
+
+// 10 x 8 glyphs: two bytes a row, the last dot of a row in bit 6 of its
+// second byte.
+const std::vector<std::uint8_t> arrow = {
+    0x80, 0x40, 0x40, 0x00, 0x20, 0x00, 0x10, 0x00, 0x08, 0x00, 0x04, 0x00, 0x02, 0x00, 0xFF, 0xC0,
+};
+const std::vector<std::uint8_t> frame = {
+    0xFF, 0xC0, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0x80, 0x40, 0xFF, 0xC0,
+};
+const std::vector<std::uint8_t> blank(16, 0);
+
+// Rows 0x21 and 0x30 hold glyphs: a blank one at 0x2121, the arrow at 0x2122,
+// the frame in the last cell of row 0x30.
+glyph_set jis_fixture()
+{
+    return set_of(glyph_coding::jis0208, 10, 8, {{0x2121, blank}, {0x2122, arrow}, {0x307E, frame}});
+}
+
+decoded_png sheet_png(const glyph_set& set, const sheet_options& options)
+{
+    grey_image sheet;
+    const sheet_result result = draw_glyph_sheet(set, options, sheet);
+    EXPECT_EQ(result, sheet_result::drawn) << sheet_result_text(result);
+    decoded_png png = decode_png(encode_png(sheet));
+    EXPECT_TRUE(png.ok) << png.error;
+    EXPECT_TRUE(png.all_grey);
+    return png;
+}
+
+// Where the fixture's sheet puts things at scale s, its labels drawn at the
+// same zoom: a margin of 2 label dots around the 3 x 5 digits, 2-digit labels
+// at the left (11 s wide) and along the top (9 s high), then cells of
+// 10 s x 8 s behind one-pixel grid lines.
+struct jis_places {
+    int s;
+    int left() const { return 11 * s; }
+    int top() const { return 9 * s; }
+    int cell_x(int column) const { return left() + column * (10 * s + 1) + 1; }
+    int cell_y(int line) const { return top() + line * (8 * s + 1) + 1; }
+};
+
+// Every pixel of the cell at (x, y): the glyph's dots, each s x s pixels.
+void expect_glyph(const decoded_png& png, int x, int y, int s, const std::vector<std::uint8_t>& bits,
+                  const std::string& what)
+{
+    for (int row = 0; row < 8 * s; ++row)
+        for (int column = 0; column < 10 * s; ++column) {
+            const int dot = column / s;
+            const bool inked = (bits[static_cast<std::size_t>(row / s * 2 + dot / 8)] >> (7 - dot % 8)) & 1;
+            ASSERT_EQ(png.at(x + column, y + row), inked ? sheet_ink : sheet_paper)
+                << what << " at dot " << dot << ", row " << row / s;
+        }
+}
+
+void expect_fill(const decoded_png& png, int x, int y, int width, int height, std::uint8_t grey,
+                 const std::string& what)
+{
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            ASSERT_EQ(png.at(x + column, y + row), grey) << what << " at " << column << ", " << row;
+}
+
+TEST(GlyphSheet, JisSheetShowsGlyphsShadingGridAndLabelsInPlaceAtScales1And3)
+{
+    for (const int s : {1, 3}) {
+        SCOPED_TRACE("scale " + std::to_string(s));
+        const jis_places at{s};
+        const decoded_png png = sheet_png(jis_fixture(), {.scale = s});
+        ASSERT_TRUE(png.ok);
+        // 94 columns; two lines, as rows 0x22-0x2F hold no glyph.
+        ASSERT_EQ(png.width, at.left() + 94 * (10 * s + 1) + 1);
+        ASSERT_EQ(png.height, at.top() + 2 * (8 * s + 1) + 1);
+
+        expect_glyph(png, at.cell_x(1), at.cell_y(0), s, arrow, "0x2122");
+        expect_glyph(png, at.cell_x(93), at.cell_y(1), s, frame, "0x307E");
+        expect_fill(png, at.cell_x(0), at.cell_y(0), 10 * s, 8 * s, sheet_paper, "the blank glyph 0x2121");
+        expect_fill(png, at.cell_x(2), at.cell_y(0), 10 * s, 8 * s, sheet_no_glyph, "0x2123, no glyph");
+        expect_fill(png, at.cell_x(0), at.cell_y(1), 10 * s, 8 * s, sheet_no_glyph, "0x3021, no glyph");
+
+        // Grid lines: the first and last of each way, and one between cells.
+        expect_fill(png, at.left(), at.top(), 1, png.height - at.top(), sheet_grid, "left grid line");
+        expect_fill(png, png.width - 1, at.top(), 1, png.height - at.top(), sheet_grid, "right grid line");
+        expect_fill(png, at.cell_x(1) - 1, at.top(), 1, png.height - at.top(), sheet_grid, "grid line 0x21|0x22");
+        expect_fill(png, at.left(), at.top(), png.width - at.left(), 1, sheet_grid, "top grid line");
+        expect_fill(png, at.left(), at.cell_y(1) - 1, png.width - at.left(), 1, sheet_grid, "grid line 0x21|0x30");
+        expect_fill(png, at.left(), png.height - 1, png.width - at.left(), 1, sheet_grid, "bottom grid line");
+
+        // Labels: "22" centred over its column, "30" at the left of its line,
+        // each digit 3 x 5 dots of s pixels, a dot apart. The middle row of
+        // a 2 is inked across, its second row only at the right and its fourth
+        // only at the left; a 3 has the same second row, a 0 its two sides.
+        const int label_x = at.cell_x(1) + (10 * s - 7 * s) / 2;
+        const int label_y = 2 * s;
+        expect_fill(png, label_x, label_y + 2 * s, 3 * s, s, sheet_ink, "middle of the 2 of 22");
+        expect_fill(png, label_x, label_y + s, 2 * s, s, sheet_paper, "second row of the 2 of 22");
+        expect_fill(png, label_x + 2 * s, label_y + s, s, s, sheet_ink, "second row of the 2 of 22");
+        expect_fill(png, label_x, label_y + 3 * s, s, s, sheet_ink, "fourth row of the 2 of 22");
+        expect_fill(png, label_x + s, label_y + 3 * s, 2 * s, s, sheet_paper, "fourth row of the 2 of 22");
+        expect_fill(png, label_x + 3 * s, label_y, s, 5 * s, sheet_paper, "between the digits of 22");
+        expect_fill(png, label_x + 4 * s, label_y + 2 * s, 3 * s, s, sheet_ink, "middle of the second 2 of 22");
+        const int row_x = 2 * s;
+        const int row_y = at.cell_y(1) + (8 * s - 5 * s) / 2;
+        expect_fill(png, row_x, row_y + s, 2 * s, s, sheet_paper, "second row of the 3 of 30");
+        expect_fill(png, row_x + 2 * s, row_y + s, s, s, sheet_ink, "second row of the 3 of 30");
+        expect_fill(png, row_x + 4 * s, row_y + s, s, s, sheet_ink, "left side of the 0 of 30");
+        expect_fill(png, row_x + 5 * s, row_y + s, s, 3 * s, sheet_paper, "inside the 0 of 30");
+        expect_fill(png, row_x + 6 * s, row_y + s, s, s, sheet_ink, "right side of the 0 of 30");
+        // Nothing else in the corner above the row labels.
+        expect_fill(png, 0, 0, at.left(), at.top(), sheet_paper, "the corner");
+    }
+}
+
+// Sizes of the sheets of each coding, with their labels: 2 digits at the left
+// for JIS and single-byte codes, 4 or more for Unicode, 2 along the top for
+// JIS and 1 for the others.
+TEST(GlyphSheet, LaysOutEachCodingInItsLines)
+{
+    const std::vector<std::uint8_t> bits(16, 0x55);
+    struct sample {
+        const char* what;
+        glyph_set set;
+        int scale;
+        int width;
+        int height;
+    };
+    const sample samples[] = {
+        // Single-byte: all 16 lines of 16, even with three glyphs. Labels at
+        // zoom 2: 4 + 7 dots wide at the left, 9 high on top; cells 16 x 32.
+        {"half-width 8 x 16", set_of(glyph_coding::single_byte, 8, 16, {{0x00, bits}, {0x41, bits}, {0xFF, bits}}),
+         2, 22 + 16 * 17 + 1, 18 + 16 * 33 + 1},
+        // Unicode: only the lines 0x0040, 0x4E00 and 0x1F600, 5-digit labels
+        // (4 + 19 dots).
+        {"Unicode 8 x 16",
+         set_of(glyph_coding::unicode, 8, 16, {{0x41, bits}, {0x4E00, bits}, {0x4E0F, bits}, {0x1F600, bits}}), 1,
+         23 + 16 * 9 + 1, 9 + 3 * 17 + 1},
+        {"Unicode, BMP only: 4-digit labels", set_of(glyph_coding::unicode, 8, 16, {{0x3042, bits}}), 1,
+         19 + 16 * 9 + 1, 9 + 17 + 1},
+        // JIS at a scale where a label would not fit a cell of 6 x 6 dots:
+        // labels at zoom 1 (7 dots wide, wider than the 6-pixel cells).
+        {"JIS 6 x 6 at scale 1", set_of(glyph_coding::jis0208, 6, 6, {{0x2421, std::vector<std::uint8_t>(6, 0xFC)}}),
+         1, 11 + 94 * 7 + 1, 9 + 7 + 1},
+    };
+    for (const sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        const decoded_png png = sheet_png(s.set, {.scale = s.scale});
+        EXPECT_EQ(png.width, s.width);
+        EXPECT_EQ(png.height, s.height);
+    }
+}
+
+TEST(GlyphSheet, RangeLimitsTheLinesAndWithinOneLineTheColumns)
+{
+    const jis_places at{1};
+    // One code: one cell, labelled 30 and 7E.
+    decoded_png png = sheet_png(jis_fixture(), {.scale = 1, .first = 0x307E, .last = 0x307E});
+    ASSERT_EQ(png.width, at.left() + 11 + 1);
+    ASSERT_EQ(png.height, at.top() + 9 + 1);
+    expect_glyph(png, at.cell_x(0), at.cell_y(0), 1, frame, "0x307E alone");
+
+    // Within row 0x21: 0x2122-0x2130, the arrow first; a range end outside
+    // the row's cells stops at its first or last cell.
+    png = sheet_png(jis_fixture(), {.scale = 1, .first = 0x2122, .last = 0x2130});
+    ASSERT_EQ(png.width, at.left() + 15 * 11 + 1);
+    ASSERT_EQ(png.height, at.top() + 9 + 1);
+    expect_glyph(png, at.cell_x(0), at.cell_y(0), 1, arrow, "0x2122 first");
+    png = sheet_png(jis_fixture(), {.scale = 1, .first = 0x2100, .last = 0x21FF});
+    ASSERT_EQ(png.width, at.left() + 94 * 11 + 1);
+    expect_glyph(png, at.cell_x(1), at.cell_y(0), 1, arrow, "0x2122 second");
+
+    // Across rows, whole lines; a glyph of a shown line outside the range is
+    // shaded like a code without one.
+    png = sheet_png(jis_fixture(), {.scale = 1, .first = 0x2122, .last = 0x7E7E});
+    ASSERT_EQ(png.width, at.left() + 94 * 11 + 1);
+    ASSERT_EQ(png.height, at.top() + 2 * 9 + 1);
+    expect_glyph(png, at.cell_x(1), at.cell_y(0), 1, arrow, "0x2122");
+    expect_fill(png, at.cell_x(0), at.cell_y(0), 10, 8, sheet_no_glyph, "0x2121, outside the range");
+
+    grey_image sheet;
+    for (const auto& [first, last] : {std::pair{0x2123, 0x2F7E}, std::pair{0x7F21, 0x7FFF}, std::pair{0x3000, 0x2000}})
+        EXPECT_EQ(draw_glyph_sheet(jis_fixture(), {.scale = 1, .first = first, .last = last}, sheet),
+                  sheet_result::no_glyph_in_range)
+            << std::hex << first << "-" << last;
+    EXPECT_TRUE(sheet.pixels.empty());
+}
+
+TEST(GlyphSheet, RefusesSetsThatDoNotHoldTogetherAndSheetsTooLarge)
+{
+    const std::vector<std::uint8_t> bits(16, 0);
+    struct sample {
+        const char* what;
+        glyph_set set;
+        int scale;
+        sheet_result result;
+    };
+    const sample samples[] = {
+        {"bits missing", set_of(glyph_coding::jis0208, 10, 8, {{0x2121, {0}}}), 1, sheet_result::invalid_set},
+        {"codes out of order", set_of(glyph_coding::jis0208, 10, 8, {{0x2122, bits}, {0x2121, bits}}), 1,
+         sheet_result::invalid_set},
+        {"a code twice", set_of(glyph_coding::jis0208, 10, 8, {{0x2122, bits}, {0x2122, bits}}), 1,
+         sheet_result::invalid_set},
+        {"JIS cell byte 0x7F", set_of(glyph_coding::jis0208, 10, 8, {{0x217F, bits}}), 1, sheet_result::invalid_set},
+        {"JIS row byte 0x20", set_of(glyph_coding::jis0208, 10, 8, {{0x2021, bits}}), 1, sheet_result::invalid_set},
+        {"single-byte 0x100", set_of(glyph_coding::single_byte, 10, 8, {{0x100, bits}}), 1, sheet_result::invalid_set},
+        {"Unicode beyond 0x10FFFF", set_of(glyph_coding::unicode, 10, 8, {{0x110000, bits}}), 1,
+         sheet_result::invalid_set},
+        {"negative code", set_of(glyph_coding::unicode, 10, 8, {{-1, bits}}), 1, sheet_result::invalid_set},
+        {"cells of no width", set_of(glyph_coding::unicode, 0, 8, {{0x41, {}}}), 1, sheet_result::invalid_set},
+        {"scale 0", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 0, sheet_result::invalid_set},
+        {"scale 65", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 65, sheet_result::invalid_set},
+        // 94 cells of 256 x 64 pixels: wider than a sheet may be.
+        {"too wide", set_of(glyph_coding::jis0208, 4096, 1, {{0x2121, std::vector<std::uint8_t>(512)}}), 64,
+         sheet_result::too_large},
+    };
+    for (const sample& s : samples) {
+        grey_image sheet;
+        EXPECT_EQ(draw_glyph_sheet(s.set, {.scale = s.scale}, sheet), s.result) << s.what;
+        EXPECT_TRUE(sheet.pixels.empty()) << s.what;
+    }
+}
+
+TEST(GlyphSheet, DefaultScaleIsTwoUpTo16Lines)
+{
+    EXPECT_EQ(default_sheet_scale(set_of(glyph_coding::jis0208, 24, 16, {})), 2);
+    EXPECT_EQ(default_sheet_scale(set_of(glyph_coding::jis0208, 12, 17, {})), 1);
+}
+
+}  // namespace
