@@ -52,9 +52,10 @@ inline std::int64_t fontx2_declared_bytes(std::span<const std::uint8_t> image)
     }
 }
 
-// The glyph of a code: a single-byte code in a Hankaku font, a JIS code in a
-// Zenkaku font, looked up as its Shift_JIS code.
-inline glyph_place fontx2_glyph(std::span<const std::uint8_t> image, std::int32_t code)
+// The glyph of a code: a single-byte code in a Hankaku font; in a Zenkaku
+// font a JIS code, looked up as its Shift_JIS code, or with `table_code` the
+// code as the CodeTable holds it. Code 0 is found in no Zenkaku font.
+inline glyph_place fontx2_glyph(std::span<const std::uint8_t> image, std::int32_t code, bool table_code = false)
 {
     glyph_place place;
     const auto size = static_cast<std::int64_t>(image.size());
@@ -71,7 +72,10 @@ inline glyph_place fontx2_glyph(std::span<const std::uint8_t> image, std::int32_
         const std::int64_t glyphs = 18 + 4 * std::int64_t{blocks};
         if (glyphs > size)
             return place;
-        const std::uint32_t sjis = jis_to_sjis(static_cast<std::uint32_t>(code));
+        const std::uint32_t sjis =
+            table_code ? static_cast<std::uint32_t>(code) : jis_to_sjis(static_cast<std::uint32_t>(code));
+        if (sjis == 0)
+            return place;
         std::int64_t slot = 0;
         for (std::uint32_t i = 0; i < blocks && offset < 0; ++i) {
             const std::uint32_t start = read_u16(image, 18 + 4 * i);

@@ -277,9 +277,9 @@ inline bool fontx2_graftable(std::span<const std::uint8_t> font)
 
 inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_t> font, std::vector<std::uint8_t> system)
 {
-    const auto move = [&](std::int32_t fontx2_code, std::int32_t jis) {
-        const glyph_place glyph = fontx2_glyph(font, fontx2_code);
-        if (!glyph.found)
+    // JIS code 0 stands for no character: nothing goes there.
+    const auto move = [&](const glyph_place& glyph, std::int32_t jis) {
+        if (!glyph.found || jis == 0)
             return;
         std::array<std::uint8_t, 32> buffer{};
         std::memcpy(buffer.data(), font.data() + glyph.first, static_cast<std::size_t>(glyph.size()));
@@ -293,11 +293,11 @@ inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_
     };
     if (read_u8(font, 16) == 0) {
         for (std::int32_t code = 0; code < 256; ++code)
-            move(code, hankaku_to_jis(code));
+            move(fontx2_glyph(font, code), hankaku_to_jis(code));
     } else {
         for (std::uint32_t i = 0; i < read_u8(font, 17); ++i)
             for (std::uint32_t code = read_u16(font, 18 + 4 * i); code <= read_u16(font, 20 + 4 * i); ++code)
-                move(sjis_to_jis(code), sjis_to_jis(code));
+                move(fontx2_glyph(font, static_cast<std::int32_t>(code), true), sjis_to_jis(code));
     }
     return system;
 }
@@ -310,11 +310,11 @@ inline std::vector<std::uint8_t> harvest_header(std::uint8_t width, std::uint8_t
 }
 
 // A record as the maker writes it: the cell when the transfer takes it,
-// otherwise blank.
+// otherwise blank; JIS code 0 stands for no character and is blank too.
 inline void append_cell(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> system, const btron_grid& grid,
                         std::int32_t jis, std::int64_t bytes)
 {
-    const glyph_place cell = grid.cell(jis);
+    const glyph_place cell = jis != 0 ? grid.cell(jis) : glyph_place{};
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(bytes));
     if (!cell.found || cell.size() > bytes)

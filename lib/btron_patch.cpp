@@ -41,8 +41,9 @@ void walk_zenkaku(const fontx2_view& font, Visit visit)
     for (const fontx2_entry& entry : font.entries) {
         // Counted wider than 16 bits, so an entry ending at 0xFFFF ends.
         for (std::int32_t code = entry.start; code <= entry.end; ++code) {
-            const std::int32_t jis = sjis_to_jis(code);
-            visit(fontx2_zenkaku_glyph(font, jis, cursor), jis);
+            // Found by the code itself: the user area (lead bytes 0xF0-0xFC)
+            // has JIS rows above 0x7E, and those have no way back.
+            visit(fontx2_code_glyph(font, code, cursor), sjis_to_jis(code));
         }
     }
 }
@@ -58,7 +59,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         return status_failed;
     btron_view cells = read_btron(system->image);
     const auto store = [&](const std::optional<glyph_place>& glyph, std::int32_t jis) {
-        const std::optional<glyph_place> cell = btron_cell(cells, jis);
+        const std::optional<glyph_place> cell = system_font_cell(cells, jis);
         if (!glyph || !cell)
             return;
         // A glyph shorter than the cell leaves blank lines below it.

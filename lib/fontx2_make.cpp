@@ -65,7 +65,7 @@ std::array<std::uint8_t, code_table_record_size> code_table_record()
 // cell for leaves the record as it was.
 void load_cell(system_font& system, const btron_view& cells, std::int32_t jis, std::span<std::uint8_t> record)
 {
-    if (const std::optional<glyph_place> cell = btron_cell(cells, jis))
+    if (const std::optional<glyph_place> cell = system_font_cell(cells, jis))
         copy_glyph(system.image, *cell, record, CHAR_LOAD);
 }
 

@@ -152,13 +152,23 @@ inline std::optional<glyph_place> fontx2_hankaku_glyph(const fontx2_view& font, 
     return fontx2_slot_glyph(font, code);
 }
 
-// The glyph of a JIS code in a Zenkaku font, looked up by its Shift_JIS code.
+// The glyph of a code of a Zenkaku font as its CodeTable holds it (Shift_JIS
+// in the files this system writes). Code 0 is no character's code, and a
+// table that holds it must not lend its glyph to every code without a form.
+inline std::optional<glyph_place> fontx2_code_glyph(const fontx2_view& font, std::int32_t code,
+                                                    fontx2_cursor& cursor)
+{
+    if (font.kind != fontx2_kind::zenkaku || !font.inside || code == 0)
+        return std::nullopt;
+    return fontx2_slot_glyph(font, fontx2_code_slot(font, code, cursor));
+}
+
+// The glyph of a JIS code in a Zenkaku font, looked up by its Shift_JIS code;
+// none for a JIS code that has no Shift_JIS code.
 inline std::optional<glyph_place> fontx2_zenkaku_glyph(const fontx2_view& font, std::int32_t jis,
                                                        fontx2_cursor& cursor)
 {
-    if (font.kind != fontx2_kind::zenkaku || !font.inside)
-        return std::nullopt;
-    return fontx2_slot_glyph(font, fontx2_code_slot(font, jis_to_sjis(jis), cursor));
+    return fontx2_code_glyph(font, jis_to_sjis(jis), cursor);
 }
 
 // Either, as the font's kind calls for.

@@ -3,8 +3,10 @@
 // The two BTRON system fonts in the current directory: their names, which
 // spelling a run opens, and the load that checks a font is fit to convert.
 
+#include <cstdint>
 #include <optional>
 
+#include "btron_view.h"
 #include "file_image.h"
 
 // Under their Shift_JIS names, and the UTF-8 spelling under which a copy from
@@ -34,4 +36,12 @@ std::optional<system_font> load_system_font(system_font_kind kind);
 inline constexpr int system_font_line_bytes(system_font_kind kind)
 {
     return kind == system_font_kind::zenkaku ? 2 : 1;
+}
+
+// The cell of a character in a system font, by its JIS code. 0 stands for no
+// character (a half-width code without a full-width form, a Shift_JIS code
+// without a JIS code) and has no cell, whatever the font's range.
+inline std::optional<glyph_place> system_font_cell(const btron_view& font, std::int32_t jis)
+{
+    return jis != 0 ? btron_cell(font, jis) : std::nullopt;
 }

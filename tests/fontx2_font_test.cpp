@@ -336,13 +336,17 @@ TEST(CopyFontx2ZenkakuChar, UsesTheFirstEntryThatHoldsTheCode)
     }
 }
 
+// Such a code has no Shift_JIS code; a CodeTable that holds code 0 does not
+// lend it that glyph.
 TEST(CopyFontx2ZenkakuChar, FindsNoCodeOutsideTheJisPlane)
 {
-    bytes image = fontx2_zenkaku(16, 16, {{0x8140, 0x81FC}});
-    for (const std::int32_t code : {0x0000, 0x2120, 0x217F, 0x2021, 0x7F21, -1}) {
-        bytes buffer(32, untouched);
-        EXPECT_EQ(copy_fontx2_zenkaku_char(image, code, buffer, CHAR_LOAD), -1) << std::hex << code;
-        EXPECT_EQ(buffer, bytes(32, untouched));
+    for (bytes image : {fontx2_zenkaku(16, 16, {{0x8140, 0x81FC}}),
+                        fontx2_zenkaku(16, 16, {{0x0000, 0x0000}, {0x8140, 0x81FC}})}) {
+        for (const std::int32_t code : {0x0000, 0x2120, 0x217F, 0x2021, 0x7F21, -1}) {
+            bytes buffer(32, untouched);
+            EXPECT_EQ(copy_fontx2_zenkaku_char(image, code, buffer, CHAR_LOAD), -1) << std::hex << code;
+            EXPECT_EQ(buffer, bytes(32, untouched));
+        }
     }
 }
 

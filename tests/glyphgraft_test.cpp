@@ -325,16 +325,17 @@ TEST(Glyphgraft, FullWidthCodesWithoutACellRewriteTheFontUnchanged)
     }
 }
 
-// A cell whose JIS code the system font holds but the FONTX2 lookup cannot
-// find (JIS 0 from a 0x7F trail byte, JIS rows above 0x7E from lead bytes
-// 0xF0 and up) keeps its glyph.
-TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
+// JIS code 0 stands for no character: in a system font whose range holds it,
+// neither a Shift_JIS code without a JIS code (trail byte 0x7F) nor code 0
+// of the CodeTable goes there. The user area (lead bytes 0xF0 and up, JIS
+// rows above 0x7E) is found by its own codes where the range holds its rows.
+TEST(Glyphgraft, CodeZeroStoresNothingAndUserAreaCodesFindTheirGlyphs)
 {
     struct stored {
         std::uint16_t jis;
         std::uint32_t slot;
     };
-    struct unfound {
+    struct graft_case {
         const char* what;
         btron_params font;
         code_entries entries;
@@ -346,14 +347,14 @@ TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
     btron_params high_rows = zenkaku_cells();
     high_rows.top = 0x7E21;
     high_rows.bottom = 0x7F7E;
-    const unfound cases[] = {
-        {"JIS 0 not in the CodeTable", from_zero, {{0x817E, 0x8180}}, {{0x215F, 0}, {0x2160, 2}}},
-        // Shift_JIS 0 is JIS 0, so 0x817F finds the glyph of code 0.
-        {"JIS 0 in the CodeTable", from_zero, {{0x0000, 0x0000}, {0x817E, 0x8180}},
-         {{0x0000, 0}, {0x215F, 1}, {0x2160, 3}}},
-        {"rows above 0x7E", high_rows, {{0xEFFC, 0xEFFC}, {0xF040, 0xF041}}, {{0x7E7E, 0}}},
+    const graft_case cases[] = {
+        {"trail byte 0x7F", from_zero, {{0x817E, 0x8180}}, {{0x215F, 0}, {0x2160, 2}}},
+        {"code 0 in the CodeTable", from_zero, {{0x0000, 0x0000}, {0x817E, 0x8180}}, {{0x215F, 1}, {0x2160, 3}}},
+        {"rows above 0x7E", high_rows, {{0xEFFC, 0xEFFC}, {0xF040, 0xF041}}, {{0x7E7E, 0}, {0x7F21, 1}, {0x7F22, 2}}},
+        {"rows above 0x7E, code 0 in the CodeTable", high_rows, {{0x0000, 0x0000}, {0xF040, 0xF041}},
+         {{0x7F21, 1}, {0x7F22, 2}}},
     };
-    for (const unfound& c : cases) {
+    for (const graft_case& c : cases) {
         graft_dir d;
         const bytes before = btron_font(c.font);
         write_file(d.dir / zenkaku_system_font, before);
@@ -367,6 +368,18 @@ TEST(Glyphgraft, CellsTheFontx2LookupCannotFindKeepTheirGlyphs)
         EXPECT_EQ(first_difference(after, expected), -1) << c.what;
         EXPECT_EQ(changed_cells(before, after, c.font), static_cast<int>(c.cells.size())) << c.what;
     }
+
+    // A half-width font from code 0: the 98 codes without a full-width form
+    // leave cell 0 alone.
+    graft_dir d;
+    const btron_params p = hankaku_cells(0x0000, 0x257E);
+    const bytes before = btron_font(p);
+    write_file(d.dir / hankaku_system_font, before);
+    write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
+    expect_run(d.graft({fontx2_name}), converter_success, "half-width from code 0");
+    const bytes after = read_file(d.dir / hankaku_system_font);
+    EXPECT_EQ(cell_bytes(after, p, 0), cell_bytes(before, p, 0));
+    EXPECT_EQ(changed_cells(before, after, p), 158);
 }
 
 TEST(Glyphgraft, GraftsAFontReadFromAPipeAsFromTheFile)

@@ -40,11 +40,11 @@ bytes q_lantra_header(std::uint8_t xsize, std::uint8_t ysize, std::uint8_t code_
 }
 
 // The pattern btron_font put into the cell of a JIS code, or a blank record
-// when the font has no such cell.
+// when the font has no such cell. Code 0 stands for no character.
 bytes cell_pattern(const btron_params& p, std::uint16_t jis, std::size_t record_size)
 {
     bytes record(record_size, 0);
-    if (jis < p.top || jis > p.bottom)
+    if (jis == 0 || jis < p.top || jis > p.bottom)
         return record;
     const auto k = static_cast<std::uint32_t>(btron_cell_of(p, jis));
     for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(p.height * (p.width / 8)); ++i)
@@ -150,10 +150,12 @@ TEST(Glyphharvest, FullWidthFileHoldsARecordForEveryCodeOfTheTable)
         std::vector<std::string> args;
     };
     // Codes with trail byte 0x7F, those of blocks 39-41 and, in the second
-    // font, everything outside level-1 kanji have no cell: blank records.
+    // font, everything outside level-1 kanji have no cell: blank records. The
+    // third font holds JIS code 0 and the rows of blocks 39-41.
     const font_case cases[] = {
         {"whole plane", zenkaku_cells(0x2121, 0x7E7E, 64), {"z"}},
         {"level-1 kanji, one cell a band", zenkaku_cells(0x3021, 0x4F53, 2), {"zh", "h"}},
+        {"from code 0 to row 0x97", zenkaku_cells(0x0000, 0x977E, 64), {"z"}},
     };
     for (const font_case& c : cases) {
         harvest_dir d;
@@ -172,7 +174,10 @@ TEST(Glyphharvest, FullWidthFileHoldsARecordForEveryCodeOfTheTable)
         EXPECT_EQ(record_at(file, 182, 4), (bytes{0x40, 0xFC, 0x4B, 0xFC}));
         // Record 63 is Shift_JIS 0x817F; from record 7152 on, JIS rows lie above 0x7E.
         EXPECT_EQ(record_at(file, zenkaku_records_offset + 63 * 32, 32), bytes(32, 0)) << c.what;
-        EXPECT_EQ(record_at(file, zenkaku_records_offset + 7152 * 32, 388 * 32), bytes(388 * 32, 0)) << c.what;
+        if (c.font.bottom <= 0x7E7E)
+            EXPECT_EQ(record_at(file, zenkaku_records_offset + 7152 * 32, 388 * 32), bytes(388 * 32, 0)) << c.what;
+        else
+            EXPECT_NE(record_at(file, zenkaku_records_offset + 7152 * 32, 32), bytes(32, 0)) << c.what;
         // Record 630 is Shift_JIS 0x889F, JIS 0x3021.
         EXPECT_EQ(record_at(file, zenkaku_records_offset + 630 * 32, 32), cell_pattern(c.font, 0x3021, 32))
             << c.what;
@@ -191,6 +196,8 @@ TEST(Glyphharvest, HalfWidthFilesHoldTheGlyphsOfTheFullWidthForms)
         {"rows 0x21-0x25", hankaku_cells(0x2121, 0x257E), {"h"}},
         // Only digits and Latin letters have a cell; every other record is blank.
         {"digits and letters", hankaku_cells(0x2330, 0x237A), {"hz", "z"}},
+        // Codes without a full-width form do not take the glyph of cell 0.
+        {"from code 0", hankaku_cells(0x0000, 0x257E), {"h"}},
     };
     for (const font_case& c : cases) {
         harvest_dir d;
@@ -323,6 +330,21 @@ bytes blank_cells(bytes font)
     const std::size_t data = image + (font[image + 6] | font[image + 7] << 8);
     std::fill(font.begin() + static_cast<std::ptrdiff_t>(data), font.end(), 0);
     return font;
+}
+
+// With rows above 0x7E in the system font, the codes of blocks 39-41 come
+// back where they were taken from.
+TEST(Glyphharvest, UserAreaGlyphsSurviveARoundTrip)
+{
+    const btron_params p = zenkaku_cells(0x2121, 0x977E, 64);
+    scratch_dir dir;
+    write_file(dir / zenkaku_system_font, btron_font(p));
+    expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "z");
+    const bytes harvested = read_file(dir / zenkaku_output);
+    write_file(dir / zenkaku_system_font, blank_cells(btron_font(p)));
+    expect_run(run_in(dir, glyphgraft_path, {zenkaku_output}), converter_success, "graft");
+    expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "z again");
+    EXPECT_EQ(first_difference(read_file(dir / zenkaku_output), harvested), -1);
 }
 
 // Harvested files grafted back give the system fonts they came from, and
