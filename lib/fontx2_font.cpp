@@ -150,8 +150,8 @@ void dump_fontx2_font(std::span<const std::uint8_t> image)
             show_glyph(font, code, cursor);
         return;
     }
-    // The plane's Shift_JIS codes rise with its JIS codes, so one walk of an
-    // ascending CodeTable serves the whole plane.
+    // The plane's Shift_JIS codes rise with its JIS codes, so the walk mostly
+    // finds a code in the run of the code before or the next one.
     for (std::int32_t row = 0x21; row <= 0x7E; ++row)
         for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell)
             show_glyph(font, (row << 8) | cell, cursor);

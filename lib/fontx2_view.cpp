@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "image_bytes.h"
 #include "jis_code.h"
@@ -36,6 +37,50 @@ bool fontx2_signed(std::span<const std::uint8_t> image)
            std::memcmp(image.data() + fontx2_signature_offset, fontx2_signature, fontx2_signature_size) == 0;
 }
 
+namespace {
+
+// The runs of a CodeTable, by a sweep over the ends of its entries: from each
+// end to the next, the lowest-numbered entry open there holds the codes.
+std::vector<fontx2_run> code_runs(const std::vector<fontx2_entry>& entries)
+{
+    struct edge {
+        std::int32_t at;  // first code of the stretch it begins
+        bool opens;
+        std::size_t entry;
+    };
+    std::vector<edge> edges;
+    edges.reserve(2 * entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (fontx2_entry_slots(entries[i]) == 0)
+            continue;
+        edges.push_back({entries[i].start, true, i});
+        edges.push_back({entries[i].end + 1, false, i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const edge& a, const edge& b) { return a.at < b.at; });
+    std::set<std::size_t> open;
+    std::vector<fontx2_run> runs;
+    for (std::size_t e = 0; e < edges.size();) {
+        const std::int32_t at = edges[e].at;
+        for (; e < edges.size() && edges[e].at == at; ++e) {
+            if (edges[e].opens)
+                open.insert(edges[e].entry);
+            else
+                open.erase(edges[e].entry);
+        }
+        // An open entry still has its end ahead, so e is in range.
+        if (open.empty())
+            continue;
+        const fontx2_run run{at, edges[e].at - 1, *open.begin()};
+        if (!runs.empty() && runs.back().entry == run.entry && runs.back().last + 1 == run.first)
+            runs.back().last = run.last;
+        else
+            runs.push_back(run);
+    }
+    return runs;
+}
+
+}  // namespace
+
 fontx2_view read_fontx2(std::span<const std::uint8_t> image)
 {
     fontx2_view font;
@@ -58,17 +103,13 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image)
         font.glyph_area = fontx2_entry_offset(count);
         font.inside = image_range(image, 0, font.glyph_area);
         font.entries.reserve(static_cast<std::size_t>(count));
-        std::int32_t last_end = -1;
         for (int i = 0; i < count; ++i) {
             const std::int64_t at = fontx2_entry_offset(i);
             fontx2_entry entry{u16_at(image, at), u16_at(image, at + 2), font.slots};
             font.slots += fontx2_entry_slots(entry);
-            if (fontx2_entry_slots(entry) > 0) {
-                font.ascending = font.ascending && entry.start > last_end;
-                last_end = entry.end;
-            }
             font.entries.push_back(entry);
         }
+        font.runs = code_runs(font.entries);
         break;
     }
     case fontx2_kind::other:

@@ -4,8 +4,10 @@
 // for a Zenkaku font, its CodeTable as entries with the first glyph slot of
 // each. For the library's own modules; the public operations are thin over it.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <vector>
@@ -75,6 +77,13 @@ inline std::int64_t fontx2_entry_slots(const fontx2_entry& entry)
     return entry.end >= entry.start ? entry.end - entry.start + 1 : 0;
 }
 
+// Codes first to last, all held first, in table order, by entries[entry].
+struct fontx2_run {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    std::size_t entry = 0;
+};
+
 struct fontx2_view {
     std::span<const std::uint8_t> image;
     fontx2_header header;
@@ -87,9 +96,9 @@ struct fontx2_view {
     std::int64_t slots_inside = 0;  // of them, those whose glyphs lie wholly inside the image
     // Zenkaku: all entries the count names, read as the report reads them.
     std::vector<fontx2_entry> entries;
-    // Entries holding codes follow one another upwards without overlap, so a
-    // walk for rising codes never needs to look back.
-    bool ascending = true;
+    // The same codes as rising runs, each with the entry that holds it first,
+    // so that a lookup costs a binary search however the entries overlap.
+    std::vector<fontx2_run> runs;
     // The header, and a Zenkaku font's CodeTable, lie inside the image: only
     // then are glyphs looked up.
     bool inside = false;
@@ -116,32 +125,33 @@ inline std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std
 // The same glyph's bytes.
 std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot);
 
-// Where a walk of the CodeTable stopped; a walk for a code not below the last
-// one goes on from there in an ascending table.
+// The run of the last code found: a walk of rising codes mostly stays in it
+// or goes on to the next one.
 struct fontx2_cursor {
-    std::size_t entry = 0;
-    std::int32_t last = 0;
+    std::size_t run = 0;
 };
 
 // The slot of a code: the first entry in table order that holds it decides.
 // -1 for a code in no entry.
 inline std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
 {
-    const bool resume = font.ascending && code >= cursor.last;
-    cursor.last = code;
-    for (std::size_t i = resume ? cursor.entry : 0; i < font.entries.size(); ++i) {
-        const fontx2_entry& entry = font.entries[i];
-        if (entry.start <= code && code <= entry.end) {
-            cursor.entry = i;
-            return entry.first_slot + (code - entry.start);
+    const std::vector<fontx2_run>& runs = font.runs;
+    const auto holds = [&](std::size_t i) { return i < runs.size() && runs[i].first <= code && code <= runs[i].last; };
+    std::size_t i = cursor.run;
+    if (!holds(i)) {
+        if (holds(i + 1)) {
+            ++i;
+        } else {
+            const auto after = std::upper_bound(runs.begin(), runs.end(), code,
+                                                [](std::int32_t c, const fontx2_run& run) { return c < run.first; });
+            if (after == runs.begin() || std::prev(after)->last < code)
+                return -1;
+            i = static_cast<std::size_t>(std::prev(after) - runs.begin());
         }
-        if (font.ascending && code < entry.start && fontx2_entry_slots(entry) > 0) {
-            cursor.entry = i;  // every later entry starts higher still
-            return -1;
-        }
+        cursor.run = i;
     }
-    cursor.entry = font.entries.size();
-    return -1;
+    const fontx2_entry& entry = font.entries[runs[i].entry];
+    return entry.first_slot + (code - entry.start);
 }
 
 // The glyph of a single-byte code in a Hankaku font.
