@@ -79,6 +79,11 @@ file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t*
     return load_stream(file_handle(open_regular_file(name)), limit, size);
 }
 
+file_image load_standard_input()
+{
+    return read_to_end(stdin, 0);
+}
+
 std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes)
 {
     if (bytes.data() == nullptr || bytes.empty() ||

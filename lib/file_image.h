@@ -18,6 +18,10 @@ file_image load_file(const char* name, std::int32_t limit, std::int32_t* size);
 // system font must: a FIFO, a device or a directory fails at once, unread.
 file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size);
 
+// Reads standard input to its end (it cannot be measured first); empty on a
+// read error, when there is nothing to read, or past 2 GiB.
+file_image load_standard_input();
+
 // Replaces the named file with `bytes`: a temporary file beside it is written,
 // synced and renamed over it, so on any failure the file stays as it was.
 // Returns the number of bytes written, or -1 (also for an empty buffer).

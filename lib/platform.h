@@ -14,7 +14,7 @@
 
 enum class file_kind { missing, regular, other };
 
-// Prepares a program's run: standard output writes bytes unchanged, and on
+// Prepares a program's run: standard input and output move bytes unchanged, and on
 // Windows the arguments are replaced by the UTF-8 form of the wide command line.
 // On POSIX systems a write beyond the file-size limit fails instead of ending
 // the program, and an interrupt, hang-up or termination first removes the

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <iterator>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,11 +15,16 @@
 
 #include <gtest/gtest.h>
 
-run_result run_program(const std::string& program, const std::vector<std::string>& args,
-                       const run_options& options)
+namespace {
+
+// Standard error is captured only when `err` is given: elsewhere it stays the
+// test's, so that sanitizer reports show.
+run_result run_child(const std::string& program, const std::vector<std::string>& args, const run_options& options,
+                     const std::string& input, std::string* err_text)
 {
     int out[2];
-    if (pipe(out) != 0)
+    int err[2] = {-1, -1};
+    if (pipe(out) != 0 || (err_text != nullptr && pipe(err) != 0))
         throw std::runtime_error("pipe");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -33,7 +39,12 @@ run_result run_program(const std::string& program, const std::vector<std::string
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        const int null_in = open("/dev/null", O_RDONLY);
+        if (err_text != nullptr) {
+            dup2(err[1], STDERR_FILENO);
+            close(err[0]);
+            close(err[1]);
+        }
+        const int null_in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         if (null_in >= 0)
             dup2(null_in, STDIN_FILENO);
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
@@ -49,21 +60,59 @@ run_result run_program(const std::string& program, const std::vector<std::string
         _exit(203);
     }
     close(out[1]);
+    if (err_text != nullptr)
+        close(err[1]);
     run_result result;
+    // Both pipes drained together, so that neither fills and stalls the child.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err_text != nullptr ? err[0] : -1, POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, err_text};
     char chunk[65536];
-    for (;;) {
-        const ssize_t n = read(out[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        result.out.append(chunk, static_cast<std::size_t>(n));
+    int open_pipes = err_text != nullptr ? 2 : 1;
+    while (open_pipes > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            const ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0) {
+                sinks[i]->append(chunk, static_cast<std::size_t>(n));
+                continue;
+            }
+            close(fds[i].fd);
+            fds[i].fd = -1;
+            --open_pipes;
+        }
     }
-    close(out[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace
+
+run_result run_program(const std::string& program, const std::vector<std::string>& args,
+                       const run_options& options)
+{
+    return run_child(program, args, options, "", nullptr);
+}
+
+full_run_result run_program_in(const std::filesystem::path& cwd, const std::string& program,
+                               const std::vector<std::string>& args, const std::string& input)
+{
+    run_options options;
+    options.cwd = cwd;
+    full_run_result result;
+    const run_result run = run_child(program, args, options, input, &result.err);
+    result.status = run.status;
+    result.out = run.out;
     return result;
 }
 

@@ -25,6 +25,16 @@ struct run_options {
 run_result run_program(const std::string& program, const std::vector<std::string>& args,
                        const run_options& options = {});
 
+// A run of a program that speaks on standard error too.
+struct full_run_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs the program in `cwd` with standard input from `input` (empty: /dev/null).
+full_run_result run_program_in(const std::filesystem::path& cwd, const std::string& program,
+                               const std::vector<std::string>& args, const std::string& input = "");
+
 // What glyphgraft and glyphharvest give: nothing printed and 0, or the one
 // line of their failure and 255.
 inline const run_result converter_success{0, ""};
@@ -103,3 +113,4 @@ inline const std::string cellscope_path = CELLSCOPE_PATH;
 inline const std::string gridscope_path = GRIDSCOPE_PATH;
 inline const std::string glyphgraft_path = GLYPHGRAFT_PATH;
 inline const std::string glyphharvest_path = GLYPHHARVEST_PATH;
+inline const std::string glyphport_path = GLYPHPORT_PATH;

@@ -1,0 +1,9 @@
+// glyphport [options] INPUT OUTPUT: converts any font it reads into FONTX2.
+#include "glyphport.h"
+#include "platform.h"
+
+int main(int argc, char** argv)
+{
+    start_program(argc, argv);
+    return glyphport_main(argc, argv);
+}

@@ -1,0 +1,59 @@
+// BTRON font files as a glyph source: the cells of the JIS plane, or for a
+// half-width font the cells of the full-width forms of single-byte codes.
+#include <algorithm>
+
+#include "btron_view.h"
+#include "glyph_readers.h"
+#include "hankaku_table.h"
+
+namespace {
+
+constexpr std::int64_t family_name_size = 24;
+
+bool in_plane(std::int32_t code)
+{
+    const std::int32_t row = code >> 8;
+    const std::int32_t cell = code & 0xFF;
+    return row >= 0x21 && row <= 0x7E && cell >= 0x21 && cell <= 0x7E;
+}
+
+}  // namespace
+
+bool is_btron_font(std::span<const std::uint8_t> file)
+{
+    const btron_view font = read_btron(file);
+    const std::int32_t top = font.header.char_code_top;
+    const std::int32_t bottom = font.header.char_code_bottom;
+    return file.size() >= btron_header_size && font.has_grid && font.header.format_of_char_image == 0 &&
+           font.image_header.height_of_image > 0 && in_plane(top) && in_plane(bottom) && top <= bottom &&
+           btron_cell(font, top) && btron_cell(font, bottom);
+}
+
+source_glyphs read_btron_glyphs(std::span<const std::uint8_t> file, const source_options& options)
+{
+    const btron_view font = read_btron(file);
+    const int width = font.image_header.width_of_image;
+    const int height = font.image_header.height_of_image;
+    const auto name_bytes = file.subspan(static_cast<std::size_t>(btron_font_name_offset), family_name_size);
+    const std::string name(name_bytes.begin(), std::find(name_bytes.begin(), name_bytes.end(), 0));
+
+    set_builder out;
+    out.result.coding = source_coding::jis0208;
+    const int cell_width = options.cell_width > 0 ? options.cell_width : width;
+    const int cell_height = options.cell_height > 0 ? options.cell_height : height;
+    // The base position, where the font gives a usable one.
+    const int base = font.header.base_position;
+    const int ascent = base > 0 && base <= height ? base : cell_height - cell_height / 8;
+    const glyph_width kind = options.width != glyph_width::automatic ? options.width : width_of_cell(width, height);
+    const glyph_coding coding = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    if (!out.start(coding, cell_width, cell_height, ascent, name))
+        return out.result;
+    // Only whole bytes of a cell line are addressed.
+    const int dots = static_cast<int>(font.cell_bytes * 8);
+    for (std::int32_t code = -1; next_code(coding, code);) {
+        const std::int32_t jis = coding == glyph_coding::jis0208 ? code : hankaku_to_jis(code);
+        if (const std::optional<glyph_place> cell = jis != 0 ? btron_cell(font, jis) : std::nullopt)
+            out.add(code, image_at(file, *cell, dots), 0, 0);
+    }
+    return out.result;
+}

@@ -1,0 +1,98 @@
+// FONTX2 files as a glyph source: Hankaku fonts by their single-byte codes,
+// Zenkaku fonts by a CodeTable of Shift_JIS or of Unicode codes.
+#include <vector>
+
+#include "fontx2_view.h"
+#include "glyph_readers.h"
+#include "jis_code.h"
+
+namespace {
+
+// Glyph slot of every 16-bit table code, -1 where the table has none; the
+// first entry that holds a code wins, as in a lookup.
+std::vector<std::int64_t> code_slots(const fontx2_view& font)
+{
+    std::vector<std::int64_t> slot(0x10000, -1);
+    for (const fontx2_entry& entry : font.entries)
+        for (std::int32_t code = entry.start; code <= entry.end; ++code)
+            if (slot[static_cast<std::size_t>(code)] < 0)
+                slot[static_cast<std::size_t>(code)] = entry.first_slot + (code - entry.start);
+    return slot;
+}
+
+// A table is taken for Unicode when an entry starts on a code that no
+// Shift_JIS text holds; its large ranges hold valid Shift_JIS values anyway.
+bool unicode_table(const fontx2_view& font)
+{
+    for (const fontx2_entry& entry : font.entries)
+        if (entry.end >= entry.start && sjis_to_jis(static_cast<std::uint32_t>(entry.start)) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options)
+{
+    const fontx2_view font = read_fontx2(file);
+    const std::string name(font.header.name.begin(), font.header.name.end());
+    set_builder out;
+    auto add_slot = [&](std::int32_t code, std::int64_t slot) {
+        if (const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot))
+            out.add(code, image_at(file, *place, font.header.width), 0, 0);
+    };
+    const int cell_width = options.cell_width > 0 ? options.cell_width : font.header.width;
+    const int cell_height = options.cell_height > 0 ? options.cell_height : font.header.height;
+    const int ascent = cell_height - cell_height / 8;
+    const std::string family = name.substr(0, name.find('\0'));
+
+    if (font.kind == fontx2_kind::hankaku) {
+        out.result.coding = source_coding::single_byte;
+        if (options.width == glyph_width::full) {
+            out.result.error = "a Hankaku font holds no full-width glyphs";
+            return out.result;
+        }
+        if (!out.start(glyph_coding::single_byte, cell_width, cell_height, ascent, family))
+            return out.result;
+        for (std::int32_t code = 0; code < 256; ++code)
+            add_slot(code, code);
+        return out.result;
+    }
+    if (font.kind != fontx2_kind::zenkaku) {
+        out.result.error = "a FONTX2 font of neither kind";
+        return out.result;
+    }
+    if (!font.inside) {
+        out.result.error = "the CodeTable runs past the end of the file";
+        return out.result;
+    }
+    const bool unicode = options.codes == fontx2_coding::unicode ||
+                         (options.codes == fontx2_coding::automatic && unicode_table(font));
+    out.result.coding = unicode ? source_coding::unicode : source_coding::shift_jis;
+    const std::vector<std::int64_t> slots = code_slots(font);
+    // The slot of a set code, -1 where the table has none.
+    auto slot_of = [&](glyph_coding coding, std::int32_t code) -> std::int64_t {
+        if (!unicode)
+            return coding == glyph_coding::jis0208 ? slots[jis_to_sjis(static_cast<std::uint32_t>(code))] : -1;
+        return find_by_unicode(coding, code, [&slots](std::int32_t ucs) -> std::int64_t {
+            return ucs <= 0xFFFF ? slots[static_cast<std::size_t>(ucs)] : -1;
+        });
+    };
+
+    glyph_width kind = options.width;
+    if (kind == glyph_width::automatic) {
+        kind = unicode ? glyph_width::half : glyph_width::full;
+        for (std::int32_t code = -1; kind == glyph_width::half && next_code(glyph_coding::jis0208, code);)
+            if (is_kana_or_kanji(code) && slot_of(glyph_coding::jis0208, code) >= 0)
+                kind = glyph_width::full;
+    }
+    const glyph_coding coding = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    if (!out.start(coding, cell_width, cell_height, ascent, family))
+        return out.result;
+    for (std::int32_t code = -1; next_code(coding, code);) {
+        const std::int64_t slot = slot_of(coding, code);
+        if (slot >= 0)
+            add_slot(code, slot);
+    }
+    return out.result;
+}

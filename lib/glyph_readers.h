@@ -1,0 +1,79 @@
+#pragma once
+// What the readers of each source format share; private to glyph_source.
+#include <cstdint>
+#include <string>
+
+#include "glyph_image.h"
+#include "glyph_place.h"
+#include "glyph_source.h"
+#include "jis_unicode.h"
+
+// Fills a glyph_set in ascending code order.
+struct set_builder {
+    source_glyphs result;
+
+    // Starts the set; false (with the error set) for a cell of no dots or one
+    // larger than FONTX2 holds.
+    bool start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name);
+    // Appends a glyph with its image's top-left dot at (left, top) of the cell.
+    void add(std::int32_t code, const glyph_image& image, int left, int top);
+};
+
+// A glyph of a FONTX2 or BTRON image, `width` dots of it.
+inline glyph_image image_at(std::span<const std::uint8_t> file, const glyph_place& place, int width)
+{
+    return glyph_image{file, width, static_cast<int>(place.lines), place.first, place.pitch};
+}
+
+// The codes a set of the given coding may hold, in ascending order: the
+// 94 x 94 JIS plane, or 0-255.
+inline bool next_code(glyph_coding coding, std::int32_t& code)
+{
+    if (coding == glyph_coding::single_byte) {
+        code = code < 0 ? 0 : code + 1;
+        return code <= 0xFF;
+    }
+    if (code < 0x2121)
+        code = 0x2121;
+    else if ((code & 0xFF) < 0x7E)
+        ++code;
+    else
+        code = code + 0x100 - 0x7E + 0x21;
+    return code <= 0x7E7E;
+}
+
+// The Unicode scalar of a set code, -1 where it has none.
+std::int32_t unicode_of(glyph_coding coding, std::int32_t code);
+
+// Looks a set code's character up in a Unicode source, under its standard
+// code point and then under the alternate that fonts also use; `find` gives
+// the source's handle of a code point, or -1.
+template <typename Find>
+std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, Find find)
+{
+    const std::int32_t ucs = unicode_of(coding, code);
+    if (ucs < 0)
+        return -1;
+    const std::int64_t found = find(ucs);
+    if (found >= 0)
+        return found;
+    const std::int32_t alternate = unicode_alternate(ucs);
+    return alternate >= 0 ? find(alternate) : -1;
+}
+
+// True for a JIS code of kana (rows 4 and 5) or kanji: what makes a Unicode
+// font full-width by default.
+bool is_kana_or_kanji(std::int32_t jis);
+
+// A font whose cell holds glyphs at most half as wide as high is half-width.
+inline glyph_width width_of_cell(int width, int height)
+{
+    return 2 * width <= height ? glyph_width::half : glyph_width::full;
+}
+
+source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options);
+source_glyphs read_btron_glyphs(std::span<const std::uint8_t> file, const source_options& options);
+// Empty error and no set when FreeType does not know the file.
+source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options,
+                                   bool& recognised);
+bool is_btron_font(std::span<const std::uint8_t> file);

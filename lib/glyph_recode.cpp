@@ -1,0 +1,63 @@
+#include "glyph_recode.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "jis_unicode.h"
+
+namespace {
+
+std::int32_t recode(glyph_coding from, glyph_coding to, std::int32_t code)
+{
+    if (from == to)
+        return code;
+    if (to == glyph_coding::unicode)
+        return from == glyph_coding::jis0208 ? jis0208_to_unicode(code) : jis0201_to_unicode(code);
+    if (from != glyph_coding::unicode)
+        return -1;
+    return to == glyph_coding::jis0208 ? unicode_to_jis0208(code) : unicode_to_jis0201(code);
+}
+
+// A set of the same cell holding the glyphs `order` names, in that order.
+glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& order,
+                      const std::vector<std::int32_t>& codes)
+{
+    glyph_set out = set;
+    out.codes.clear();
+    out.bits.clear();
+    out.bits.reserve(order.size() * glyph_bytes(set));
+    for (const std::size_t i : order) {
+        out.codes.push_back(codes[i]);
+        const auto bits = glyph_bits(set, i);
+        out.bits.insert(out.bits.end(), bits.begin(), bits.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped)
+{
+    std::vector<std::int32_t> codes(set.codes.size());
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < set.codes.size(); ++i) {
+        codes[i] = recode(set.coding, to, set.codes[i]);
+        if (codes[i] >= 0)
+            order.push_back(i);
+    }
+    dropped = set.codes.size() - order.size();
+    // Both mappings are one to one, so the new codes repeat none.
+    std::sort(order.begin(), order.end(), [&codes](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
+    glyph_set out = with_glyphs(set, order, codes);
+    out.coding = to;
+    return out;
+}
+
+glyph_set glyph_set_range(const glyph_set& set, std::int32_t first, std::int32_t last)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < set.codes.size(); ++i)
+        if (set.codes[i] >= first && set.codes[i] <= last)
+            order.push_back(i);
+    return with_glyphs(set, order, set.codes);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// A glyph_set under other codes, or a part of one.
+#include <cstddef>
+#include <cstdint>
+
+#include "glyph_set.h"
+
+// The set coded `to`: JIS X 0208 and single-byte sets to Unicode and back.
+// Glyphs whose code has no counterpart are left out and counted in `dropped`.
+glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped);
+
+// The glyphs whose codes lie from `first` to `last`, both included.
+glyph_set glyph_set_range(const glyph_set& set, std::int32_t first, std::int32_t last);

@@ -1,0 +1,351 @@
+#include "glyphport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_image.h"
+#include "fontx2_write.h"
+#include "glyph_recode.h"
+#include "glyph_source.h"
+#include "pending_file.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
+
+const char help_text[] =
+    "Converts a bitmap or scalable font into FONTX2.\n"
+    "\n"
+    "INPUT is a FONTX2 or BTRON font, or a BDF, PCF, TrueType/OpenType or\n"
+    "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
+    "when it ends in .fnt or .qlt, or as --to says; - writes standard output.\n"
+    "\n"
+    "  --to FORMAT        output format: fontx2\n"
+    "  --from btron       read INPUT as a BTRON font\n"
+    "  --full, --half     convert the full-width (JIS X 0208) or the half-width\n"
+    "                     (single-byte) set; default: as the source holds\n"
+    "  --size PX          pixel size of a scalable font, or the strike to take\n"
+    "  --cell WxH         output cell in dots (default: the source's, or PX x PX\n"
+    "                     full-width and PX/2 x PX half-width)\n"
+    "  --name NAME        FONTX2 FontName, at most 8 ASCII characters\n"
+    "  --codes sjis|unicode\n"
+    "                     coding of FONTX2 CodeTables read and written\n"
+    "  --range FROM-TO    only the codes from FROM to TO (hexadecimal)\n"
+    "  -v                 print a summary line on standard error\n"
+    "  --help, --version\n";
+
+enum class output_format { unknown, fontx2 };
+
+struct command_line {
+    std::string input;
+    std::string output;
+    output_format format = output_format::unknown;
+    source_options source;
+    fontx2_coding codes = fontx2_coding::automatic;
+    std::optional<std::string> name;
+    std::int32_t range_first = 0;
+    std::int32_t range_last = std::numeric_limits<std::int32_t>::max();
+    bool range = false;
+    bool verbose = false;
+};
+
+// Why the command line cannot be run; empty when it can.
+using usage_error = std::string;
+
+bool parse_number(std::string_view text, int base, std::int64_t limit, std::int64_t& value)
+{
+    if (text.empty() || text.size() > 8)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(c)) != 0)
+            digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        if (digit < 0)
+            return false;
+        value = value * base + digit;
+    }
+    return value <= limit;
+}
+
+bool ends_with(const std::string& name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+output_format format_named(std::string_view name)
+{
+    if (name == "fontx2")
+        return output_format::fontx2;
+    return output_format::unknown;
+}
+
+output_format format_of_file(const std::string& name)
+{
+    if (ends_with(name, ".fnt") || ends_with(name, ".qlt"))
+        return output_format::fontx2;
+    return output_format::unknown;
+}
+
+usage_error apply_option(command_line& cl, std::string_view option, std::string_view value)
+{
+    std::int64_t number = 0;
+    if (option == "--to") {
+        cl.format = format_named(value);
+        return cl.format == output_format::unknown ? "unknown output format '" + std::string(value) + "'" : "";
+    }
+    if (option == "--from") {
+        cl.source.btron = value == "btron";
+        return cl.source.btron ? "" : "unknown input format '" + std::string(value) + "'";
+    }
+    if (option == "--size") {
+        if (!parse_number(value, 10, max_cell_size, number) || number < 1)
+            return "--size takes a pixel size from 1 to 255";
+        cl.source.size = static_cast<int>(number);
+        return "";
+    }
+    if (option == "--cell") {
+        const auto x = value.find('x');
+        std::int64_t height = 0;
+        if (x == std::string_view::npos || !parse_number(value.substr(0, x), 10, 9999, number) ||
+            !parse_number(value.substr(x + 1), 10, 9999, height) || number < 1 || height < 1)
+            return "--cell takes WIDTHxHEIGHT in dots";
+        cl.source.cell_width = static_cast<int>(number);
+        cl.source.cell_height = static_cast<int>(height);
+        return "";
+    }
+    if (option == "--name") {
+        if (value.empty() || value.size() > 8 ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            return "--name takes 1 to 8 printable ASCII characters";
+        cl.name = std::string(value);
+        return "";
+    }
+    if (option == "--codes") {
+        if (value != "sjis" && value != "unicode")
+            return "--codes takes sjis or unicode";
+        cl.codes = value == "sjis" ? fontx2_coding::shift_jis : fontx2_coding::unicode;
+        cl.source.codes = cl.codes;
+        return "";
+    }
+    if (option == "--range") {
+        const auto dash = value.find('-');
+        std::int64_t last = 0;
+        if (dash == std::string_view::npos || !parse_number(value.substr(0, dash), 16, 0x10FFFF, number) ||
+            !parse_number(value.substr(dash + 1), 16, 0x10FFFF, last) || last < number)
+            return "--range takes FROM-TO, two hexadecimal codes";
+        cl.range = true;
+        cl.range_first = static_cast<std::int32_t>(number);
+        cl.range_last = static_cast<std::int32_t>(last);
+        return "";
+    }
+    return "unknown option '" + std::string(option) + "'";
+}
+
+bool takes_value(std::string_view option)
+{
+    for (const std::string_view known : {"--to", "--from", "--size", "--cell", "--name", "--codes", "--range"})
+        if (option == known)
+            return true;
+    return false;
+}
+
+// Parses the arguments; `done` is set for --help and --version.
+usage_error parse_command_line(int argc, char** argv, command_line& cl, bool& done)
+{
+    std::vector<std::string> operands;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_end || arg == "-" || arg.size() < 2 || arg[0] != '-') {
+            operands.emplace_back(arg);
+        } else if (arg == "--") {
+            options_end = true;
+        } else if (arg == "--help") {
+            std::fputs(usage_line, stdout);
+            std::fputs(help_text, stdout);
+            done = true;
+            return "";
+        } else if (arg == "--version") {
+            std::printf("glyphport %s\n", GLYPHPORT_VERSION);
+            done = true;
+            return "";
+        } else if (arg == "-v") {
+            cl.verbose = true;
+        } else if (arg == "--full" || arg == "--half") {
+            cl.source.width = arg == "--full" ? glyph_width::full : glyph_width::half;
+        } else {
+            const auto equals = arg.find('=');
+            const std::string_view option = arg.substr(0, equals);
+            if (!takes_value(option))
+                return "unknown option '" + std::string(arg) + "'";
+            std::string_view value;
+            if (equals != std::string_view::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return "option '" + std::string(option) + "' needs a value";
+            usage_error error = apply_option(cl, option, value);
+            if (!error.empty())
+                return error;
+        }
+    }
+    if (operands.size() != 2)
+        return operands.size() < 2 ? "an INPUT and an OUTPUT are needed" : "too many arguments";
+    cl.input = operands[0];
+    cl.output = operands[1];
+    if (cl.format == output_format::unknown) {
+        if (cl.output == "-")
+            return "writing to standard output needs --to";
+        cl.format = format_of_file(cl.output);
+        if (cl.format == output_format::unknown)
+            return "cannot tell the format of '" + cl.output + "' by its name; use --to";
+    }
+    return "";
+}
+
+void say(const std::string& file, const std::string& message)
+{
+    std::fprintf(stderr, "glyphport: %s: %s\n", file.c_str(), message.c_str());
+}
+
+// The input whole; an error message instead when it cannot be read.
+file_image load_input(const std::string& name, std::string& error)
+{
+    if (name == "-") {
+        file_image image = load_standard_input();
+        if (image.empty())
+            error = "nothing to read on standard input";
+        return image;
+    }
+    const file_kind kind = kind_of_file(name.c_str());
+    if (kind != file_kind::regular) {
+        error = kind == file_kind::missing ? "no such file" : "not a regular file";
+        return {};
+    }
+    std::int32_t size = 0;
+    file_image image = load_file(name.c_str(), 0, &size);
+    if (image.empty())
+        error = "cannot read it, or it is empty";
+    return image;
+}
+
+bool write_output(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    if (name == "-")
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    pending_file file;
+    return open_pending_file(file, name.c_str()) && write_pending_file(file, bytes) && close_pending_file(file) &&
+           commit_pending_file(file);
+}
+
+// The coding the output shows its codes in.
+glyph_coding output_coding(const command_line& cl, const glyph_set& set)
+{
+    if (set.coding == glyph_coding::jis0208 && cl.format == output_format::fontx2 &&
+        cl.codes == fontx2_coding::unicode)
+        return glyph_coding::unicode;
+    return set.coding;
+}
+
+struct output_file {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> warnings;
+};
+
+// The bytes of the output: the one place where each output format joins.
+output_file make_output(const command_line& cl, const glyph_set& set)
+{
+    output_file out;
+    switch (cl.format) {
+    case output_format::fontx2: {
+        fontx2_output fontx2 = fontx2_file(set, fontx2_name_of(cl.name ? *cl.name : set.name));
+        if (fontx2.filled > 0)
+            out.warnings.push_back(std::to_string(fontx2.filled) +
+                                   " blank glyphs fill gaps to keep the CodeTable within 255 entries");
+        if (fontx2.dropped > 0)
+            out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
+        out.bytes = std::move(fontx2.bytes);
+        break;
+    }
+    case output_format::unknown:
+        break;
+    }
+    return out;
+}
+
+int run(const command_line& cl)
+{
+    std::string error;
+    const file_image file = load_input(cl.input, error);
+    if (!error.empty()) {
+        say(cl.input, error);
+        return status_failed;
+    }
+    const source_glyphs source = read_source(file, cl.source);
+    if (!source.error.empty()) {
+        say(cl.input, source.error);
+        return status_failed;
+    }
+    const glyph_coding coding = output_coding(cl, source.set);
+    std::size_t dropped = 0;
+    glyph_set set = coding == source.set.coding ? source.set : recode_glyph_set(source.set, coding, dropped);
+    if (cl.range)
+        set = glyph_set_range(set, cl.range_first, cl.range_last);
+    if (set.codes.empty()) {
+        say(cl.input, cl.range ? "no glyph of the set in the range" : "no glyph of the set in the source");
+        return status_failed;
+    }
+    const output_file out = make_output(cl, set);
+    if (!write_output(cl.output, out.bytes)) {
+        say(cl.output, "cannot write it");
+        return status_failed;
+    }
+    if (source.clipped > 0)
+        say(cl.input, "warning: " + std::to_string(source.clipped) + " glyphs clipped to the " +
+                          std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " cell");
+    if (dropped > 0)
+        say(cl.input, "warning: " + std::to_string(dropped) + " glyphs have no Unicode code point and were left out");
+    for (const std::string& warning : out.warnings)
+        say(cl.output, "warning: " + warning);
+    if (cl.verbose) {
+        const std::size_t missing = missing_characters(source.set, coding, cl.range_first, cl.range_last);
+        say(cl.output, std::to_string(set.codes.size()) + " glyphs written, " + std::to_string(missing) +
+                           " characters of the set without a glyph, " + std::to_string(source.clipped) +
+                           " glyphs clipped");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int glyphport_main(int argc, char** argv)
+{
+    command_line cl;
+    bool done = false;
+    const usage_error error = parse_command_line(argc, argv, cl, done);
+    if (done)
+        return std::fflush(stdout) == 0 ? 0 : status_failed;
+    if (!error.empty()) {
+        std::fprintf(stderr, "glyphport: %s\n%s", error.c_str(), usage_line);
+        return status_usage;
+    }
+    return run(cl);
+}

@@ -1,0 +1,96 @@
+// Placing a source glyph's dots into a cell: bearings, clipping on every
+// side, rows stored bottom up, grey dots, and images whose sizes lie.
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glyph_image.h"
+
+namespace {
+
+// A cell as rows of '#' and '.', for readable expectations.
+std::string cell_text(const std::vector<std::uint8_t>& cell, int width, int height)
+{
+    const int row_bytes = (width + 7) / 8;
+    std::string text;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            text += (cell[static_cast<std::size_t>(y * row_bytes + x / 8)] & (0x80 >> (x % 8))) != 0 ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+// A 3 x 2 glyph "#.#" over ".##", one byte a row with a padding byte.
+const std::vector<std::uint8_t> two_rows = {0xA0, 0xFF, 0x60, 0xFF};
+
+struct placement_case {
+    const char* what;
+    int left;
+    int top;
+    bool clipped;
+    const char* cell;  // 4 x 3
+};
+
+class placement : public testing::TestWithParam<placement_case> {};
+
+TEST_P(placement, puts_dots_at_the_bearing_and_counts_what_falls_outside)
+{
+    const placement_case& c = GetParam();
+    const glyph_image image{two_rows, 3, 2, 0, 2};
+    std::vector<std::uint8_t> cell(3);
+    EXPECT_EQ(place_glyph(image, c.left, c.top, cell, 4, 3), c.clipped);
+    EXPECT_EQ(cell_text(cell, 4, 3), c.cell);
+}
+
+void PrintTo(const placement_case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(glyph_image, placement,
+                         testing::Values(placement_case{"inside", 1, 1, false, "....\n.#.#\n..##\n"},
+                                         placement_case{"left edge", -1, 0, true, ".#..\n##..\n....\n"},
+                                         placement_case{"right edge", 2, 0, true, "..#.\n...#\n....\n"},
+                                         placement_case{"above", 0, -1, true, ".##.\n....\n....\n"},
+                                         placement_case{"below", 0, 2, true, "....\n....\n#.#.\n"},
+                                         placement_case{"far outside", 100, -100, true, "....\n....\n....\n"}),
+                         [](const testing::TestParamInfo<placement_case>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(glyph_image, reads_rows_stored_bottom_up_and_grey_dots_from_half_up)
+{
+    // The same glyph stored bottom row first, reached with a negative pitch.
+    const std::vector<std::uint8_t> upward = {0x60, 0xFF, 0xA0, 0xFF};
+    std::vector<std::uint8_t> cell(3);
+    EXPECT_FALSE(place_glyph(glyph_image{upward, 3, 2, 2, -2}, 0, 0, cell, 4, 3));
+    EXPECT_EQ(cell_text(cell, 4, 3), "#.#.\n.##.\n....\n");
+
+    const std::vector<std::uint8_t> grey = {0, 127, 128, 255};
+    std::vector<std::uint8_t> dots(1);
+    EXPECT_FALSE(place_glyph(glyph_image{grey, 4, 1, 0, 4, true, 128}, 0, 0, dots, 4, 1));
+    EXPECT_EQ(cell_text(dots, 4, 1), "..##\n");
+}
+
+TEST(glyph_image, refuses_an_image_whose_rows_lie_outside_its_bytes)
+{
+    const std::vector<std::uint8_t> four(4);
+    EXPECT_TRUE(glyph_image_fits(glyph_image{four, 16, 2, 0, 2}));
+    EXPECT_FALSE(glyph_image_fits(glyph_image{four, 16, 3, 0, 2}));   // a row too many
+    EXPECT_FALSE(glyph_image_fits(glyph_image{four, 17, 2, 0, 2}));   // rows narrower than the width
+    EXPECT_FALSE(glyph_image_fits(glyph_image{four, 8, 2, 0, 4}));    // the second row runs past the end
+    EXPECT_TRUE(glyph_image_fits(glyph_image{four, 8, 2, 2, -2}));
+    EXPECT_FALSE(glyph_image_fits(glyph_image{four, 8, 2, 1, -2}));   // upward past the start
+    EXPECT_FALSE(glyph_image_fits(glyph_image{four, 8, 1, 0, 4, true}));  // grey: a byte a dot
+    EXPECT_TRUE(glyph_image_fits(glyph_image{{}, 0, 0, 0, 0}));
+}
+
+}  // namespace

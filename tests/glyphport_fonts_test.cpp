@@ -1,0 +1,256 @@
+// glyphport on the fonts Debian installs, checked against FreeType's own
+// bitmaps placed by this test. A font that is not installed skips its test.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "expected_text.h"
+#include "font_builders.h"
+#include "jis_unicode.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path misc_fonts = "/usr/share/fonts/X11/misc";
+const fs::path shinonome = misc_fonts / "shnmk16.pcf.gz";
+const fs::path shinonome_half = misc_fonts / "shnm8x16r.pcf.gz";
+const fs::path unifont = misc_fonts / "unifont.pcf.gz";
+const fs::path ipa_gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+#define REQUIRE_FONT(path, package)                                                   \
+    if (!fs::exists(path))                                                            \
+    GTEST_SKIP() << (path).string() << " is missing; scripts/deps.sh installs " << (package)
+
+full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>& args)
+{
+    return run_program_in(dir.path, glyphport_path, args);
+}
+
+std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const fs::path& font)
+{
+    const std::string text = run_program(inspector, {font.string(), "-d"}).out;
+    const std::size_t first = text.find("\n>");
+    std::map<std::uint32_t, std::string> glyphs;
+    if (first != std::string::npos)
+        for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
+            glyphs[block.code] = block.text;
+    return glyphs;
+}
+
+// The font decompressed into the folder: FreeType reads a PCF.gz by inflating
+// it again from its start for every glyph looked up out of order.
+fs::path plain_copy(const scratch_dir& dir, const fs::path& font)
+{
+    const fs::path plain = dir / font.stem();
+    if (run_program("/bin/sh", {"-c", "gzip -dc '" + font.string() + "' > '" + plain.string() + "'"}).status != 0)
+        throw std::runtime_error("cannot decompress " + font.string());
+    return plain;
+}
+
+// A face opened with FreeType, its strike or size set.
+struct reference_font {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int ascent = 0;  // the baseline's row in a cell of `pixels` lines
+
+    reference_font(const fs::path& path, int pixels, bool by_own_codes)
+    {
+        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0)
+            throw std::runtime_error("FreeType cannot open " + path.string());
+        if (face->num_fixed_sizes > 0) {
+            FT_Select_Size(face, 0);
+            ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+        } else {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+            const double ascender = face->ascender;
+            ascent = static_cast<int>(pixels * ascender / (ascender - face->descender) + 0.5);
+        }
+        if (by_own_codes)
+            FT_Set_Charmap(face, face->charmaps[0]);
+    }
+    ~reference_font()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    reference_font(const reference_font&) = delete;
+    reference_font& operator=(const reference_font&) = delete;
+
+    bool has(std::uint32_t code) const { return FT_Get_Char_Index(face, code) != 0; }
+
+    // The glyph drawn into a width x height cell on the baseline, at its bearing.
+    bytes cell(std::uint32_t code, int width, int height) const
+    {
+        const int row_bytes = (width + 7) / 8;
+        bytes out(static_cast<std::size_t>(row_bytes * height));
+        if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("FreeType cannot load a glyph");
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        for (int y = 0; y < static_cast<int>(bitmap.rows); ++y)
+            for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+                const int cx = face->glyph->bitmap_left + x;
+                const int cy = ascent - face->glyph->bitmap_top + y;
+                if ((bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) != 0 && cx >= 0 && cx < width &&
+                    cy >= 0 && cy < height)
+                    out[static_cast<std::size_t>(cy * row_bytes + cx / 8)] |= static_cast<std::uint8_t>(0x80 >> (cx % 8));
+            }
+        return out;
+    }
+};
+
+std::vector<std::uint32_t> jis_plane()
+{
+    std::vector<std::uint32_t> codes;
+    for (std::uint32_t row = 0x21; row <= 0x7E; ++row)
+        for (std::uint32_t cell = 0x21; cell <= 0x7E; ++cell)
+            codes.push_back(row << 8 | cell);
+    return codes;
+}
+
+// Dump text of a glyph's rows, bottom-most inked row, or -1 for a blank glyph.
+int lowest_ink_row(const std::string& dump)
+{
+    int row = -1;
+    int y = 0;
+    for (std::size_t pos = dump.find('\n') + 1; pos < dump.size(); ++y) {
+        const std::size_t end = dump.find('\n', pos);
+        if (dump.substr(pos, end - pos).find('*') != std::string::npos)
+            row = y;
+        pos = end + 1;
+    }
+    return row;
+}
+
+TEST(glyphport_fonts, jis_coded_pcf_grafts_every_glyph_as_freetype_draws_it)
+{
+    REQUIRE_FONT(shinonome, "xfonts-shinonome");
+    scratch_dir dir;
+    const full_run_result run = glyphport(dir, {shinonome.string(), "shnmk16.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // Into a system font that holds a pattern in every cell of the plane.
+    const bytes system_font = btron_font(zenkaku_cells(0x2121, 0x7E7E));
+    write_file(dir / "before.btron", system_font);
+    write_file(dir / zenkaku_system_font, system_font);
+    ASSERT_EQ(run_in(dir, glyphgraft_path, {"shnmk16.fnt"}).status, 0);
+    const auto grafted = dumped_glyphs(gridscope_path, dir / zenkaku_system_font);
+    const auto before = dumped_glyphs(gridscope_path, dir / "before.btron");
+    ASSERT_EQ(grafted.size(), 8836u);
+
+    const reference_font font(plain_copy(dir, shinonome), 16, true);
+    int glyphs = 0;
+    for (const std::uint32_t code : jis_plane()) {
+        if (font.has(code)) {
+            ++glyphs;
+            EXPECT_EQ(grafted.at(code), glyph_text(code, font.cell(code, 16, 16), 2)) << std::hex << code;
+        } else {
+            EXPECT_EQ(grafted.at(code), before.at(code)) << "a cell the font lacks changed: " << std::hex << code;
+        }
+    }
+    EXPECT_EQ(glyphs, 6879);
+}
+
+TEST(glyphport_fonts, jis_coded_bdf_from_pcf2bdf_gives_the_same_font)
+{
+    REQUIRE_FONT(shinonome, "xfonts-shinonome");
+    REQUIRE_FONT(fs::path("/usr/bin/pcf2bdf"), "pcf2bdf");
+    scratch_dir dir;
+    const fs::path pcf = plain_copy(dir, shinonome);
+    ASSERT_EQ(run_program("/usr/bin/pcf2bdf", {"-o", (dir / "shnmk16.bdf").string(), pcf.string()}).status, 0);
+    ASSERT_EQ(glyphport(dir, {shinonome.string(), "from-pcf.fnt"}).status, 0);
+    const full_run_result run = glyphport(dir, {"shnmk16.bdf", "from-bdf.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(first_difference(read_file(dir / "from-bdf.fnt"), read_file(dir / "from-pcf.fnt")), -1);
+}
+
+TEST(glyphport_fonts, unicode_pcf_gives_its_jis_characters_through_the_table)
+{
+    REQUIRE_FONT(unifont, "xfonts-unifont");
+    scratch_dir dir;
+    ASSERT_EQ(glyphport(dir, {unifont.string(), "full.fnt"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--half", unifont.string(), "half.fnt"}).status, 0);
+    const reference_font font(plain_copy(dir, unifont), 16, false);
+
+    const auto full = dumped_glyphs(cellscope_path, dir / "full.fnt");
+    EXPECT_EQ(full.size(), 6879u);
+    for (const std::uint32_t jis : {0x2121u, 0x2422u, 0x3021u, 0x4F53u, 0x7426u}) {
+        const auto ucs = static_cast<std::uint32_t>(jis0208_to_unicode(static_cast<std::int32_t>(jis)));
+        EXPECT_EQ(full.at(jis), glyph_text(jis, font.cell(ucs, 16, 16), 2)) << std::hex << jis;
+    }
+
+    const bytes half = read_file(dir / "half.fnt");
+    ASSERT_EQ(half.size(), 17u + 256 * 16);
+    EXPECT_EQ(half[14], 8);
+    for (const std::uint32_t code : {0x41u, 0x7Eu, 0xB1u, 0xDFu}) {
+        const auto ucs = static_cast<std::uint32_t>(jis0201_to_unicode(static_cast<std::int32_t>(code)));
+        EXPECT_EQ(part(half, 17 + 16 * code, 16), font.cell(ucs, 8, 16)) << std::hex << code;
+    }
+    EXPECT_EQ(part(half, 17 + 16 * 0x80, 16), bytes(16)) << "a code of no JIS X 0201 character";
+}
+
+TEST(glyphport_fonts, half_width_pcf_coded_jis_x_0201_keeps_its_codes)
+{
+    REQUIRE_FONT(shinonome_half, "xfonts-shinonome");
+    scratch_dir dir;
+    ASSERT_EQ(glyphport(dir, {shinonome_half.string(), "half.fnt"}).status, 0);
+    const reference_font font(plain_copy(dir, shinonome_half), 16, true);
+    const bytes half = read_file(dir / "half.fnt");
+    ASSERT_EQ(half.size(), 17u + 256 * 16);
+    for (std::uint32_t code = 0; code < 256; ++code)
+        EXPECT_EQ(part(half, 17 + 16 * code, 16), font.has(code) ? font.cell(code, 8, 16) : bytes(16))
+            << std::hex << code;
+}
+
+TEST(glyphport_fonts, truetype_is_drawn_on_the_baseline_at_each_size)
+{
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    for (const int size : {16, 12}) {
+        scratch_dir dir;
+        const full_run_result run = glyphport(dir, {"--size", std::to_string(size), ipa_gothic.string(), "out.fnt"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (size == 16) {
+            EXPECT_EQ(run.err, "") << "nothing is clipped at 16";
+        }
+        const std::string report = run_program(cellscope_path, {(dir / "out.fnt").string()}).out;
+        EXPECT_TRUE(report.starts_with("FontName: IPAGothi\nXSize\t: " + std::to_string(size))) << report;
+
+        const auto glyphs = dumped_glyphs(cellscope_path, dir / "out.fnt");
+        EXPECT_EQ(glyphs.size(), 6879u);
+        const reference_font font(ipa_gothic, size, false);
+        // Digits and capitals stand on the baseline (this font lifts its
+        // full-width forms by a little under a pixel); a g hangs below it.
+        for (const std::uint32_t standing : {0x2331u, 0x2348u}) {
+            EXPECT_LT(lowest_ink_row(glyphs.at(standing)), font.ascent) << std::hex << standing;
+            EXPECT_GE(lowest_ink_row(glyphs.at(standing)), font.ascent - 2) << std::hex << standing;
+        }
+        EXPECT_GE(lowest_ink_row(glyphs.at(0x2367)), font.ascent) << "FULLWIDTH LATIN SMALL LETTER G";
+        EXPECT_EQ(glyphs.at(0x3021), glyph_text(0x3021, font.cell(0x4E9C, size, size), (size + 7) / 8));
+    }
+}
+
+TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
+{
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    REQUIRE_FONT(shinonome, "xfonts-shinonome");
+    scratch_dir dir;
+    const full_run_result unsized = glyphport(dir, {ipa_gothic.string(), "out.fnt"});
+    EXPECT_EQ(unsized.status, 1);
+    EXPECT_EQ(unsized.err, "glyphport: " + ipa_gothic.string() + ": a scalable font needs --size\n");
+    const full_run_result no_strike = glyphport(dir, {"--size", "12", shinonome.string(), "out.fnt"});
+    EXPECT_EQ(no_strike.status, 1);
+    EXPECT_EQ(no_strike.err, "glyphport: " + shinonome.string() + ": no strike of 12 pixels (16)\n");
+    EXPECT_TRUE(list_dir(dir.path).empty());
+}
+
+}  // namespace

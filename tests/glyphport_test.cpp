@@ -1,0 +1,240 @@
+// glyphport on FONTX2 and BTRON fonts: what it writes, read back by cellscope
+// and glyphgraft, and every way a run fails with nothing written.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_text.h"
+#include "font_builders.h"
+#include "hankaku_table.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>& args,
+                          const std::string& input = "")
+{
+    return run_program_in(dir.path, glyphport_path, args, input);
+}
+
+// Every glyph of a font as the inspector dumps it, by code.
+std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const fs::path& font)
+{
+    const std::string text = run_program(inspector, {font.string(), "-d"}).out;
+    const std::size_t first = text.find("\n>");
+    std::map<std::uint32_t, std::string> glyphs;
+    if (first == std::string::npos)
+        return glyphs;
+    for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
+        glyphs[block.code] = block.text;
+    return glyphs;
+}
+
+void expect_success(const full_run_result& run, const std::string& what)
+{
+    EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+    EXPECT_EQ(run.err, "") << what;
+    EXPECT_EQ(run.out, "") << what;
+}
+
+TEST(glyphport, fontx2_fonts_come_back_byte_for_byte)
+{
+    scratch_dir dir;
+    for (const std::string name : {"shnmk16min.fnt", "shnm8x16r.fnt"}) {
+        expect_success(glyphport(dir, {sample_path(name), "out.fnt"}), name);
+        EXPECT_EQ(first_difference(read_file(dir / "out.fnt"), read_sample(name)), -1) << name;
+    }
+}
+
+TEST(glyphport, btron_fonts_give_the_glyphs_glyphharvest_takes)
+{
+    // glyphport takes every cell of the font's range (half-width: those of
+    // a full-width form); glyphharvest a fixed table of 7540 codes.
+    scratch_dir dir;
+    fs::copy_file(sample_path("mincho16.btron"), dir / zenkaku_system_font);
+    fs::copy_file(sample_path("eisu8x16.btron"), dir / hankaku_system_font);
+    ASSERT_EQ(run_in(dir, glyphharvest_path, {"z"}).status, 0);
+    ASSERT_EQ(run_in(dir, glyphharvest_path, {"h"}).status, 0);
+    expect_success(glyphport(dir, {zenkaku_system_font, "zen.fnt"}), "full-width");
+    expect_success(glyphport(dir, {hankaku_system_font, "han.fnt"}), "half-width");
+
+    const auto harvested = dumped_glyphs(cellscope_path, dir / "jpnzn16x.qlt");
+    const auto ported = dumped_glyphs(cellscope_path, dir / "zen.fnt");
+    EXPECT_EQ(ported.size(), 8836u);
+    for (const auto& [code, text] : harvested)
+        EXPECT_EQ(text, ported.at(code)) << std::hex << code;
+
+    const bytes hankaku = read_file(dir / "han.fnt");
+    const bytes reference = read_file(dir / "jpnhn16x.qlt");
+    ASSERT_EQ(hankaku.size(), reference.size());
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(part(hankaku, 17 + 16 * code, 16), part(reference, 17 + 16 * code, 16)) << code;
+}
+
+TEST(glyphport, unicode_coded_fontx2_is_read_through_the_table_and_alternates)
+{
+    // U+FF5E stands for WAVE DASH (JIS 0x2141, standard U+301C).
+    scratch_dir dir;
+    write_file(dir / "unicode.fnt", fontx2_zenkaku(16, 16, {{0x3000, 0x3001}, {0x4E00, 0x4E00}, {0xFF5E, 0xFF5E}}));
+    expect_success(glyphport(dir, {"unicode.fnt", "sjis.fnt"}), "recognised");
+    const std::map<std::uint32_t, std::string> expected = {
+        {0x2121, glyph_text(0x2121, glyph_pattern(0, 32), 2)},
+        {0x2122, glyph_text(0x2122, glyph_pattern(1, 32), 2)},
+        {0x2141, glyph_text(0x2141, glyph_pattern(3, 32), 2)},
+        {0x306C, glyph_text(0x306C, glyph_pattern(2, 32), 2)},
+    };
+    EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "sjis.fnt"), expected);
+
+    // Written back in Unicode: under the standard code points.
+    expect_success(glyphport(dir, {"--codes", "unicode", "unicode.fnt", "back.fnt"}), "unicode out");
+    EXPECT_EQ(run_program(cellscope_path, {(dir / "back.fnt").string()}).out,
+              "FontName: TESTFONT\nXSize\t: 16\nYSize\t: 16\nCodeType: Zenkaku\n\nCodeTable: 3 entries\n"
+              "Entry #0: 3000-3001 (0-0)\nEntry #1: 301c-301c (0-0)\nEntry #2: 4e00-4e00 (0-0)\n");
+}
+
+TEST(glyphport, output_of_every_cell_size_grafts_and_never_blanks_a_missing_cell)
+{
+    // A sparse source: glyphgraft must leave the cells it lacks as they were.
+    scratch_dir dir;
+    write_file(dir / "sparse.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}, {0x889F, 0x88A0}}));
+    expect_success(glyphport(dir, {"sparse.fnt", "out.fnt"}), "sparse");
+    const bytes system_font = btron_font(zenkaku_cells(0x2121, 0x307E));
+    write_file(dir / zenkaku_system_font, system_font);
+    ASSERT_EQ(run_in(dir, glyphgraft_path, {"out.fnt"}).status, 0);
+    const auto grafted = dumped_glyphs(gridscope_path, dir / zenkaku_system_font);
+    const auto source = dumped_glyphs(cellscope_path, dir / "sparse.fnt");
+    const auto before = dumped_glyphs(gridscope_path, [&] {
+        write_file(dir / "before.btron", system_font);
+        return dir / "before.btron";
+    }());
+    for (const auto& [code, text] : grafted)
+        EXPECT_EQ(text, source.contains(code) ? source.at(code) : before.at(code)) << std::hex << code;
+
+    // An 8 x 16 half-width font taken through a different cell and back.
+    write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
+    expect_success(glyphport(dir, {"--cell", "12x20", "half.fnt", "wide.fnt"}), "12x20");
+    const bytes wide = read_file(dir / "wide.fnt");
+    ASSERT_EQ(wide.size(), 17u + 256 * 40);
+    EXPECT_EQ(wide[14], 12);
+    EXPECT_EQ(wide[15], 20);
+    expect_success(glyphport(dir, {"--cell", "8x16", "wide.fnt", "narrow.fnt"}), "8x16");
+    EXPECT_EQ(first_difference(read_file(dir / "narrow.fnt"), fontx2_hankaku(8, 16)), -1);
+}
+
+TEST(glyphport, reads_standard_input_writes_standard_output_and_limits_the_range)
+{
+    scratch_dir dir;
+    const full_run_result piped = glyphport(dir, {"--to", "fontx2", "-", "-"}, sample_path("shnm8x16r.fnt"));
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(bytes(piped.out.begin(), piped.out.end()), read_sample("shnm8x16r.fnt"));
+
+    expect_success(glyphport(dir, {"--range", "3021-3022", sample_path("shnmk16min.fnt"), "two.fnt"}), "range");
+    const auto two = dumped_glyphs(cellscope_path, dir / "two.fnt");
+    EXPECT_EQ(two.size(), 2u);
+    EXPECT_EQ(two.at(0x3021), dumped_glyphs(cellscope_path, sample_path("shnmk16min.fnt")).at(0x3021));
+
+    const full_run_result verbose = glyphport(dir, {"-v", "--range", "3021-3022", sample_path("shnmk16min.fnt"), "v.fnt"});
+    EXPECT_EQ(verbose.err, "glyphport: v.fnt: 2 glyphs written, 0 characters of the set without a glyph, "
+                           "0 glyphs clipped\n");
+}
+
+TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
+{
+    scratch_dir dir;
+    write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
+    const full_run_result run = glyphport(dir, {"--cell", "8x8", "half.fnt", "short.fnt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "glyphport: half.fnt: warning: 256 glyphs clipped to the 8x8 cell\n");
+    const bytes cut = read_file(dir / "short.fnt");
+    ASSERT_EQ(cut.size(), 17u + 256 * 8);
+    EXPECT_EQ(part(cut, 17 + 8 * 0x41, 8), part(fontx2_hankaku(8, 16), 17 + 16 * 0x41, 8));
+}
+
+struct failure_case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // the first line on standard error
+};
+
+void PrintTo(const failure_case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class glyphport_failure : public testing::TestWithParam<failure_case> {};
+
+TEST_P(glyphport_failure, says_why_and_writes_nothing)
+{
+    const failure_case& c = GetParam();
+    scratch_dir dir;
+    write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
+    write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));
+    write_file(dir / "junk.bin", bytes(300, 0x5A));
+    write_file(dir / "old.fnt", bytes{1, 2, 3});
+    fs::create_directory(dir / "folder.fnt");
+    const auto before = snapshot(dir.path);
+
+    const full_run_result run = glyphport(dir, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(snapshot(dir.path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    glyphport, glyphport_failure,
+    testing::Values(
+        failure_case{"missing_input", {"absent.fnt", "out.fnt"}, 1, "glyphport: absent.fnt: no such file"},
+        failure_case{"directory_input", {"folder.fnt", "out.fnt"}, 1, "glyphport: folder.fnt: not a regular file"},
+        failure_case{"unknown_format", {"junk.bin", "out.fnt"}, 1, "glyphport: junk.bin: unknown font format"},
+        failure_case{"not_btron", {"--from", "btron", "half.fnt", "out.fnt"}, 1,
+                     "glyphport: half.fnt: not a BTRON font of plain glyph cells"},
+        failure_case{"cell_too_large", {"--cell", "256x16", "half.fnt", "out.fnt"}, 1,
+                     "glyphport: half.fnt: a cell of 256x16 is larger than FONTX2 holds (255x255)"},
+        failure_case{"no_full_width_in_hankaku", {"--full", "half.fnt", "out.fnt"}, 1,
+                     "glyphport: half.fnt: a Hankaku font holds no full-width glyphs"},
+        failure_case{"no_half_width_in_zenkaku", {"--half", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: zen.fnt: no glyph of the set in the source"},
+        failure_case{"empty_range", {"--range", "3021-3021", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: zen.fnt: no glyph of the set in the range"},
+        failure_case{"existing_output_kept", {"--range", "7e7e-7e7e", "zen.fnt", "old.fnt"}, 1,
+                     "glyphport: zen.fnt: no glyph of the set in the range"},
+        failure_case{"output_is_a_folder", {"zen.fnt", "folder.fnt"}, 1, "glyphport: folder.fnt: cannot write it"},
+        failure_case{"output_into_missing_folder", {"zen.fnt", "nowhere/out.fnt"}, 1,
+                     "glyphport: nowhere/out.fnt: cannot write it"},
+        failure_case{"no_arguments", {}, 2, "glyphport: an INPUT and an OUTPUT are needed"},
+        failure_case{"three_operands", {"a", "b", "c"}, 2, "glyphport: too many arguments"},
+        failure_case{"unknown_option", {"--bold", "zen.fnt", "out.fnt"}, 2, "glyphport: unknown option '--bold'"},
+        failure_case{"missing_value", {"zen.fnt", "out.fnt", "--size"}, 2, "glyphport: option '--size' needs a value"},
+        failure_case{"bad_cell", {"--cell=16", "zen.fnt", "out.fnt"}, 2, "glyphport: --cell takes WIDTHxHEIGHT in dots"},
+        failure_case{"bad_size", {"--size", "0", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --size takes a pixel size from 1 to 255"},
+        failure_case{"bad_range", {"--range", "30-20", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --range takes FROM-TO, two hexadecimal codes"},
+        failure_case{"long_name", {"--name", "NINECHARS", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --name takes 1 to 8 printable ASCII characters"},
+        failure_case{"unknown_extension", {"zen.fnt", "out.txt"}, 2,
+                     "glyphport: cannot tell the format of 'out.txt' by its name; use --to"},
+        failure_case{"stdout_without_to", {"zen.fnt", "-"}, 2, "glyphport: writing to standard output needs --to"}),
+    [](const testing::TestParamInfo<failure_case>& info) { return std::string(info.param.what); });
+
+TEST(glyphport, help_and_version_go_to_standard_output)
+{
+    scratch_dir dir;
+    const full_run_result help = glyphport(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: glyphport [options] INPUT OUTPUT\n")) << help.out;
+    const full_run_result version = glyphport(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("glyphport ")) << version.out;
+}
+
+}  // namespace
