@@ -66,6 +66,29 @@ def btron_font(top, bottom, width, height, row_bytes, image_offset=128, data_off
     return bytes(image)
 
 
+def bdf_font(registry, encoding, glyphs):
+    """A BDF text of 8 x 8 glyphs, each (code, bbx, rows in hex)."""
+    lines = ["STARTFONT 2.1", "FONT -seed-fixed-medium-r-normal--8-80-75-75-c-80-%s-%s" % (registry, encoding),
+             "SIZE 8 75 75", "FONTBOUNDINGBOX 8 8 0 -1", "STARTPROPERTIES 4", "FONT_ASCENT 7", "FONT_DESCENT 1",
+             'CHARSET_REGISTRY "%s"' % registry, 'CHARSET_ENCODING "%s"' % encoding, "ENDPROPERTIES",
+             "CHARS %d" % len(glyphs)]
+    for code, bbx, rows in glyphs:
+        lines += ["STARTCHAR c%04x" % code, "ENCODING %d" % code, "SWIDTH 1000 0", "DWIDTH 8 0",
+                  "BBX %s" % bbx, "BITMAP"] + rows + ["ENDCHAR"]
+    return ("\n".join(lines + ["ENDFONT", ""])).encode()
+
+
+# glyphport's option byte: bits 0-1 the set (automatic, full, half), 2-3 the
+# CodeTable coding (automatic, Shift_JIS, Unicode), 4 --from btron, 5 Unicode
+# output codes, 6-7 the cell (the source's, 8 x 8, 13 x 17, 24 x 24).
+FULL, HALF, SJIS_TABLE, UNICODE_TABLE, FROM_BTRON, UNICODE_OUT = 1, 2, 4, 8, 16, 32
+CELL_8X8, CELL_13X17 = 0x40, 0x80
+
+
+def glyphport_case(options, font):
+    return bytes([options]) + font
+
+
 PROGRAMS = {"cellscope": 0, "gridscope": 1, "glyphgraft": 2, "harvest_z": 3, "harvest_h": 4}
 # The control byte's flags, and the option byte's shifted left by 8.
 UTF8_NAMES, SIZE_LIMIT, IN_THE_WAY, OLD_OUTPUTS, SECOND_OUTPUT = 0x08, 0x10, 0x20, 0x40, 0x80
@@ -96,6 +119,12 @@ def main():
     btron_format_1 = btron_font(0x2121, 0x2121, 16, 16, 2, fmt=1)
     btron_too_big = btron_font(0x2121, 0x2121, 128, 17, 16)
 
+    bdf_jis = bdf_font("JISX0208.1983", "0", [(0x2121, "8 8 0 -1", ["FF", "81", "81", "81", "81", "81", "81", "FF"]),
+                                               (0x3021, "10 3 -2 6", ["FFC0", "0000", "AA80"])])
+    bdf_unicode = bdf_font("ISO10646", "1", [(0x41, "5 7 1 0", ["20", "50", "88", "F8", "88", "88", "88"]),
+                                             (0x4E9C, "8 8 0 -1", ["7E"] * 8)])
+    zenkaku_unicode = fontx2_zenkaku(16, 16, [(0x3000, 0x3001), (0x4E00, 0x4E00), (0xFF5E, 0xFF5E)])
+
     seeds = {
         "fontx2_font": {
             "hankaku-8x4": hankaku_8x4,
@@ -112,6 +141,16 @@ def main():
             "btron-odd": btron_odd,
             "btron-format-1": btron_format_1,
             "btron-too-big": btron_too_big,
+        },
+        "glyphport": {
+            "fontx2-hankaku": glyphport_case(0, hankaku_12x3),
+            "fontx2-zenkaku-odd": glyphport_case(CELL_13X17, zenkaku_odd),
+            "fontx2-zenkaku-short": glyphport_case(FULL | UNICODE_OUT, zenkaku_short),
+            "fontx2-unicode": glyphport_case(UNICODE_TABLE | UNICODE_OUT, zenkaku_unicode),
+            "btron-odd": glyphport_case(FROM_BTRON, btron_odd),
+            "btron-half": glyphport_case(HALF | CELL_8X8, btron_8x16),
+            "bdf-jis": glyphport_case(0, bdf_jis),
+            "bdf-unicode": glyphport_case(HALF | CELL_8X8, bdf_unicode),
         },
         "programs": {
             "cellscope-hankaku": program_case("cellscope", hankaku_8x2),

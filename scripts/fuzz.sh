@@ -15,11 +15,11 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
 max_len=${FUZZ_MAX_LEN:-16384}
 build=${FUZZ_BUILD:-build/fuzz}
-targets="fontx2_font btron_font programs"
+targets="fontx2_font btron_font programs glyphport"
 
 sh scripts/deps.sh
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fontx2_font_fuzz btron_font_fuzz programs_fuzz >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fontx2_font_fuzz btron_font_fuzz programs_fuzz glyphport_fuzz >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-run.XXXXXX")
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -1,0 +1,74 @@
+// One input is an option byte and a font file of any format glyphport reads
+// (FONTX2, BTRON, BDF text and whatever else FreeType takes). The glyph set
+// it gives and the FONTX2 file written from it must hold together.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "check_support.h"
+#include "fontx2_font.h"
+#include "fontx2_write.h"
+#include "glyph_recode.h"
+#include "glyph_source.h"
+
+namespace {
+
+// The option byte, as fuzz/make_corpus.py writes it.
+source_options options_of(std::uint8_t byte)
+{
+    source_options options;
+    options.width = static_cast<glyph_width>(std::min(byte & 3, 2));
+    options.codes = static_cast<fontx2_coding>(std::min((byte >> 2) & 3, 2));
+    options.btron = (byte & 0x10) != 0;
+    constexpr int cells[4][2] = {{0, 0}, {8, 8}, {13, 17}, {24, 24}};
+    options.cell_width = cells[byte >> 6][0];
+    options.cell_height = cells[byte >> 6][1];
+    options.size = 16;
+    return options;
+}
+
+void check_set(const glyph_set& set)
+{
+    FUZZ_CHECK(set.cell_width >= 1 && set.cell_width <= max_cell_size);
+    FUZZ_CHECK(set.cell_height >= 1 && set.cell_height <= max_cell_size);
+    FUZZ_CHECK(set.bits.size() == set.codes.size() * glyph_bytes(set));
+    FUZZ_CHECK(std::adjacent_find(set.codes.begin(), set.codes.end(), std::greater_equal<>()) == set.codes.end());
+    // Padding bits past the cell's width stay clear.
+    const int spare = static_cast<int>(glyph_row_bytes(set) * 8) - set.cell_width;
+    const auto mask = static_cast<std::uint8_t>((1u << spare) - 1);
+    for (std::size_t i = glyph_row_bytes(set) - 1; i < set.bits.size(); i += glyph_row_bytes(set))
+        FUZZ_CHECK((set.bits[i] & mask) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::span<const std::uint8_t> input(data, size);
+    const std::uint8_t option_byte = input[0];
+    const source_glyphs source = read_source(input.subspan(1), options_of(option_byte));
+    if (!source.error.empty()) {
+        FUZZ_CHECK(source.set.codes.empty() || source.set.cell_width > 0);
+        return 0;
+    }
+    check_set(source.set);
+    FUZZ_CHECK(source.set.coding != glyph_coding::unicode);
+    FUZZ_CHECK(source.clipped <= source.set.codes.size());
+
+    glyph_set set = source.set;
+    if ((option_byte & 0x20) != 0 && set.coding == glyph_coding::jis0208) {
+        std::size_t dropped = 0;
+        set = recode_glyph_set(source.set, glyph_coding::unicode, dropped);
+        check_set(set);
+        FUZZ_CHECK(set.codes.size() + dropped == source.set.codes.size());
+    }
+    if (set.codes.empty())
+        return 0;
+    fontx2_output out = fontx2_file(set, fontx2_name_of(set.name));
+    FUZZ_CHECK(is_fontx2(out.bytes) == 1);
+    FUZZ_CHECK(get_fontx2_declared_size(out.bytes) == static_cast<std::int64_t>(out.bytes.size()));
+    FUZZ_CHECK(set.coding == glyph_coding::single_byte || get_fontx2_block_count(out.bytes) > 0);
+    return 0;
+}
