@@ -100,10 +100,11 @@ set(CPACK_PACKAGE_CONTACT ${FONT_TOOLS_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "move Japanese bitmap fonts between FONTX2 files and BTRON system fonts")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Four console programs for Japanese bitmap fonts: cellscope and gridscope print\n\
+    "Console programs for Japanese bitmap fonts: cellscope and gridscope print\n\
 the headers and glyphs of FONTX2 and BTRON font files, glyphgraft copies the\n\
-glyphs of a FONTX2 font into a BTRON system font, and glyphharvest writes\n\
-FONTX2 fonts from the BTRON system fonts.")
+glyphs of a FONTX2 font into a BTRON system font, glyphharvest writes\n\
+FONTX2 fonts from the BTRON system fonts, and glyphport converts BDF, PCF,\n\
+TrueType and other fonts into FONTX2.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${installed_readme})
 set(CPACK_STRIP_FILES ON)
@@ -117,14 +118,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The programs need only the C runtime (the C++ one is linked in);
-# dpkg-shlibdeps states its version exactly where it is installed (dpkg-dev).
+# The programs need the C runtime (the C++ one is linked in), and glyphport
+# FreeType and zlib; dpkg-shlibdeps states them exactly where it is installed
+# (dpkg-dev).
 find_program(FONT_TOOLS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(FONT_TOOLS_DPKG_SHLIBDEPS)
 if(FONT_TOOLS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libfreetype6 (>= 2.10), zlib1g (>= 1:1.2)")
 endif()
 
 include(CPack)
