@@ -275,8 +275,12 @@ inline bool fontx2_graftable(std::span<const std::uint8_t> font)
            fontx2_declared_bytes(font) <= static_cast<std::int64_t>(font.size());
 }
 
-inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_t> font, std::vector<std::uint8_t> system)
+// The system font after a graft, and in `stored` the number of glyphs that
+// went into cells.
+inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_t> font, std::vector<std::uint8_t> system,
+                                                     std::int64_t& stored)
 {
+    stored = 0;
     // JIS code 0 stands for no character: nothing goes there.
     const auto move = [&](const glyph_place& glyph, std::int32_t jis) {
         if (!glyph.found || jis == 0)
@@ -290,6 +294,7 @@ inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_
         for (std::int64_t y = 0; y < cell.lines; ++y)
             std::memcpy(system.data() + cell.first + y * cell.pitch, buffer.data() + y * cell.line_bytes,
                         static_cast<std::size_t>(cell.line_bytes));
+        ++stored;
     };
     if (read_u8(font, 16) == 0) {
         for (std::int32_t code = 0; code < 256; ++code)
@@ -456,10 +461,13 @@ inline program_result check_program(const program_case& c, const std::filesystem
             const file_size_limit limit(c.size_limit);
             result.status = run_program_main(glyphgraft_main, {"glyphgraft", font_file_name});
         }
-        FUZZ_CHECK(result.status == (fits && room ? 0 : 255));
-        if (result.status == 0) {
+        // A font with no glyph for any cell writes nothing, so no limit stops it.
+        std::int64_t stored = 0;
+        const std::vector<std::uint8_t> grafted = fits ? grafted_system_font(c.font, c.system, stored) : c.system;
+        FUZZ_CHECK(result.status == (fits && (room || stored == 0) ? 0 : 255));
+        if (result.status == 0 && stored > 0) {
             FUZZ_CHECK(read_whole(target).size() == c.system.size());
-            expected[target] = file_with(grafted_system_font(c.font, c.system));
+            expected[target] = file_with(grafted);
         }
         break;
     }

@@ -49,8 +49,9 @@ void walk_zenkaku(const fontx2_view& font, Visit visit)
 }
 
 // Copies every glyph of the kind's walk into its cell of the system font and
-// writes that font back. A code with no glyph or no cell changes no cell.
-int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_kind kind)
+// writes that font back. A code with no glyph or no cell changes no cell; when
+// no glyph went in, the font is not written at all.
+int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_kind kind, std::int64_t* stored)
 {
     if (!fits_system_font(font, kind))
         return status_failed;
@@ -58,6 +59,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
     if (!system)
         return status_failed;
     btron_view cells = read_btron(system->image);
+    std::int64_t glyphs = 0;
     const auto store = [&](const std::optional<glyph_place>& glyph, std::int32_t jis) {
         const std::optional<glyph_place> cell = system_font_cell(cells, jis);
         if (!glyph || !cell)
@@ -66,6 +68,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         glyph_buffer pattern{};
         copy_glyph(fontx2, *glyph, pattern, CHAR_LOAD);
         copy_glyph(system->image, *cell, pattern, CHAR_STORE);
+        ++glyphs;
         // A cell may lie over the headers that place the cells.
         if (btron_cell_overlaps_layout(cells, *cell))
             cells = read_btron(system->image);
@@ -74,6 +77,10 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         walk_hankaku(font, store);
     else
         walk_zenkaku(font, store);
+    if (stored != nullptr)
+        *stored = glyphs;
+    if (glyphs == 0)
+        return 0;
     return save_file(system->name, system->image) >= 0 ? 0 : status_failed;
 }
 
@@ -81,24 +88,24 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
 
 int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2)
 {
-    return graft(fontx2, read_fontx2(fontx2), system_font_kind::hankaku);
+    return graft(fontx2, read_fontx2(fontx2), system_font_kind::hankaku, nullptr);
 }
 
 int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
 {
-    return graft(fontx2, read_fontx2(fontx2), system_font_kind::zenkaku);
+    return graft(fontx2, read_fontx2(fontx2), system_font_kind::zenkaku, nullptr);
 }
 
-int patch_btron_font(std::span<std::uint8_t> fontx2)
+int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored)
 {
     const fontx2_view font = read_fontx2(fontx2);
     if (!font.signed_fontx2)
         return status_failed;
     switch (font.kind) {
     case fontx2_kind::hankaku:
-        return graft(fontx2, font, system_font_kind::hankaku);
+        return graft(fontx2, font, system_font_kind::hankaku, stored);
     case fontx2_kind::zenkaku:
-        return graft(fontx2, font, system_font_kind::zenkaku);
+        return graft(fontx2, font, system_font_kind::zenkaku, stored);
     case fontx2_kind::other:
         break;
     }

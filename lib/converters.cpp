@@ -28,7 +28,12 @@ int glyphgraft_main(int argc, char** argv)
     }
     std::int32_t size = 0;
     file_image fontx2 = load_file(argv[1], 0, &size);
-    return report(patch_btron_font(fontx2));
+    std::int64_t stored = 0;
+    const int status = patch_btron_font(fontx2, &stored);
+    // A font of codes from another character set would otherwise seem grafted.
+    if (status == 0 && stored == 0)
+        std::fprintf(stderr, "glyphgraft: no glyph of %s has a code in the system font; nothing changed\n", argv[1]);
+    return report(status);
 }
 
 int glyphharvest_main(int argc, char** argv)

@@ -306,23 +306,56 @@ TEST(Glyphgraft, CodesBelowTheTopsCellByteKeepCellsOfTheirOwn)
     EXPECT_EQ(changed_cells(before, after, p), 2);
 }
 
-TEST(Glyphgraft, FullWidthCodesWithoutACellRewriteTheFontUnchanged)
+ino_t inode_of(const fs::path& path)
 {
-    const std::pair<const char*, code_entries> cases[] = {
-        {"no block", {}},
-        {"trail byte 0x7F", {{0x817F, 0x817F}}},
-        {"JIS row above the font", {{0x8940, 0x8942}}},
-        {"lead byte 0xF0", {{0xF040, 0xF041}}},
-        {"block ending at 0xFFFF", {{0xFFF0, 0xFFFF}}},
-        {"start above end", {{0x8150, 0x8140}}},
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A font none of whose codes reaches a cell (its CodeTable in another
+// character set, say) succeeds as before but says so on standard error, and
+// the system font is not written: it keeps its very file.
+TEST(Glyphgraft, FontWithoutACodeOfTheSystemFontSaysSoAndWritesNothing)
+{
+    struct graft_case {
+        const char* what;
+        bytes fontx2;
+        bool full_width = true;
     };
-    for (const auto& [what, entries] : cases) {
+    const graft_case cases[] = {
+        {"no block", zenkaku_fontx2(16, 16, {})},
+        {"trail byte 0x7F", zenkaku_fontx2(16, 16, {{0x817F, 0x817F}})},
+        {"JIS row above the font", zenkaku_fontx2(16, 16, {{0x8940, 0x8942}})},
+        {"lead byte 0xF0", zenkaku_fontx2(16, 16, {{0xF040, 0xF041}})},
+        {"block ending at 0xFFFF", zenkaku_fontx2(16, 16, {{0xFFF0, 0xFFFF}})},
+        {"start above end", zenkaku_fontx2(16, 16, {{0x8150, 0x8140}})},
+        {"JIS codes", zenkaku_fontx2(16, 16, {{0x2121, 0x217E}, {0x3021, 0x307E}})},
+        {"Unicode codes", zenkaku_fontx2(16, 16, {{0x3000, 0x30FF}, {0x4E00, 0x4EFF}})},
+        {"half-width codes into a font of kanji only", hankaku_fontx2(8, 16), false},
+    };
+    for (const graft_case& c : cases) {
         graft_dir d;
-        write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, entries));
+        const std::string& system_font = c.full_width ? zenkaku_system_font : hankaku_system_font;
+        if (!c.full_width)
+            write_file(d.dir / system_font, btron_font(hankaku_cells(0x3021, 0x307E)));
+        write_file(d.dir / fontx2_name, c.fontx2);
         const auto before = snapshot(d.dir.path);
-        expect_run(d.graft({fontx2_name}), converter_success, what);
-        EXPECT_EQ(snapshot(d.dir.path), before) << what;
+        const ino_t inode = inode_of(d.dir / system_font);
+        const full_run_result result = run_program_in(d.dir.path, glyphgraft_path, {fontx2_name});
+        expect_run({result.status, result.out}, converter_success, c.what);
+        EXPECT_EQ(result.err, "glyphgraft: no glyph of font.fnt has a code in the system font; nothing changed\n")
+            << c.what;
+        EXPECT_EQ(snapshot(d.dir.path), before) << c.what;
+        EXPECT_EQ(inode_of(d.dir / system_font), inode) << c.what;
     }
+
+    // One glyph that has a cell, and the font is written, with nothing said.
+    graft_dir d;
+    write_file(d.dir / fontx2_name, zenkaku_fontx2(16, 16, {{0x3000, 0x30FF}, {0x8140, 0x8140}}));
+    const full_run_result result = run_program_in(d.dir.path, glyphgraft_path, {fontx2_name});
+    expect_run({result.status, result.out}, converter_success, "one glyph");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(changed_cells(d.zenkaku, read_file(d.dir / zenkaku_system_font), zenkaku_cells()), 1);
 }
 
 // JIS code 0 stands for no character: in a system font whose range holds it,
