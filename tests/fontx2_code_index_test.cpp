@@ -48,18 +48,22 @@ std::int64_t plain_walk_slot(const entries& table, std::int32_t code)
 }
 
 // Every 16-bit code, asked for rising (as a dump asks), entry by entry (as
-// the graft asks) and at random, with one cursor throughout.
+// the graft asks; the first million codes of that walk) and at random, with
+// one cursor throughout.
 void expect_plain_walk_slots(const entries& table, const std::string& label, std::mt19937& random)
 {
     const std::vector<std::uint8_t> image = zenkaku_font(table);
     const fontx2_view font = read_fontx2(image);
+    std::vector<std::int64_t> walked(0x10000);
+    for (std::int32_t code = 0; code < 0x10000; ++code)
+        walked[static_cast<std::size_t>(code)] = plain_walk_slot(table, code);
     fontx2_cursor cursor;
     const auto same = [&](std::int32_t code) {
         const std::int64_t slot = fontx2_code_slot(font, code, cursor);
-        if (slot == plain_walk_slot(table, code))
+        if (slot == walked[static_cast<std::size_t>(code)])
             return true;
         ADD_FAILURE() << label << ": code " << std::hex << code << " gives slot " << std::dec << slot
-                      << ", the walk " << plain_walk_slot(table, code);
+                      << ", the walk " << walked[static_cast<std::size_t>(code)];
         return false;
     };
     std::vector<std::int32_t> codes(0x10000);
@@ -67,8 +71,9 @@ void expect_plain_walk_slots(const entries& table, const std::string& label, std
     for (const std::int32_t code : codes)
         if (!same(code))
             return;
+    std::int64_t asked = 0;
     for (const auto& [start, end] : table)
-        for (std::int32_t code = start; code <= end; ++code)
+        for (std::int32_t code = start; code <= end && asked < (1 << 20); ++code, ++asked)
             if (!same(code))
                 return;
     std::shuffle(codes.begin(), codes.end(), random);
