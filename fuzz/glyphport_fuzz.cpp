@@ -1,15 +1,19 @@
 // One input is an option byte and a font file of any format glyphport reads
 // (FONTX2, BTRON, BDF text and whatever else FreeType takes). The glyph set
-// it gives and the FONTX2 file written from it must hold together.
+// it gives, the FONTX2 file written from it and its glyph sheet must hold
+// together.
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "check_support.h"
 #include "fontx2_font.h"
 #include "fontx2_write.h"
 #include "glyph_recode.h"
+#include "glyph_sheet.h"
 #include "glyph_source.h"
+#include "png_write.h"
 
 namespace {
 
@@ -38,6 +42,25 @@ void check_set(const glyph_set& set)
     const auto mask = static_cast<std::uint8_t>((1u << spare) - 1);
     for (std::size_t i = glyph_row_bytes(set) - 1; i < set.bits.size(); i += glyph_row_bytes(set))
         FUZZ_CHECK((set.bits[i] & mask) == 0);
+}
+
+// The sheet holds only its four greys; a small one is also encoded (the
+// thorough deflate would slow the fuzzer down on large ones).
+void check_sheet(const glyph_set& set)
+{
+    grey_image sheet;
+    const sheet_result result = draw_glyph_sheet(set, {.scale = 1}, sheet);
+    FUZZ_CHECK(result == sheet_result::drawn || result == sheet_result::too_large);
+    if (result != sheet_result::drawn)
+        return;
+    FUZZ_CHECK(sheet.width > 0 && sheet.height > 0);
+    FUZZ_CHECK(sheet.pixels.size() == static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height));
+    for (const std::uint8_t grey : sheet.pixels)
+        FUZZ_CHECK(grey == sheet_ink || grey == sheet_paper || grey == sheet_grid || grey == sheet_no_glyph);
+    if (sheet.pixels.size() <= (std::size_t{1} << 16)) {
+        const std::vector<std::uint8_t> png = encode_png(sheet);
+        FUZZ_CHECK(png.size() > 8 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G');
+    }
 }
 
 }  // namespace
@@ -70,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(is_fontx2(out.bytes) == 1);
     FUZZ_CHECK(get_fontx2_declared_size(out.bytes) == static_cast<std::int64_t>(out.bytes.size()));
     FUZZ_CHECK(set.coding == glyph_coding::single_byte || get_fontx2_block_count(out.bytes) > 0);
+    check_sheet(set);
     return 0;
 }

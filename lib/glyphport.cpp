@@ -13,9 +13,11 @@
 #include "file_image.h"
 #include "fontx2_write.h"
 #include "glyph_recode.h"
+#include "glyph_sheet.h"
 #include "glyph_source.h"
 #include "pending_file.h"
 #include "platform.h"
+#include "png_write.h"
 
 namespace {
 
@@ -25,13 +27,14 @@ constexpr int status_usage = 2;
 const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
 
 const char help_text[] =
-    "Converts a bitmap or scalable font into FONTX2.\n"
+    "Converts a bitmap or scalable font into FONTX2, or draws its glyphs as PNG.\n"
     "\n"
     "INPUT is a FONTX2 or BTRON font, or a BDF, PCF, TrueType/OpenType or\n"
     "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
-    "when it ends in .fnt or .qlt, or as --to says; - writes standard output.\n"
+    "when it ends in .fnt or .qlt, as a PNG sheet when it ends in .png, or as\n"
+    "--to says; - writes standard output.\n"
     "\n"
-    "  --to FORMAT        output format: fontx2\n"
+    "  --to FORMAT        output format: fontx2, or png for a sheet of the glyphs\n"
     "  --from btron       read INPUT as a BTRON font\n"
     "  --full, --half     convert the full-width (JIS X 0208) or the half-width\n"
     "                     (single-byte) set; default: as the source holds\n"
@@ -42,10 +45,12 @@ const char help_text[] =
     "  --codes sjis|unicode\n"
     "                     coding of FONTX2 CodeTables read and written\n"
     "  --range FROM-TO    only the codes from FROM to TO (hexadecimal)\n"
+    "  --scale N          pixels a dot of a PNG sheet, 1 to 64 (default 2 for\n"
+    "                     cells up to 16 dots high, else 1)\n"
     "  -v                 print a summary line on standard error\n"
     "  --help, --version\n";
 
-enum class output_format { unknown, fontx2 };
+enum class output_format { unknown, fontx2, png };
 
 struct command_line {
     std::string input;
@@ -57,6 +62,7 @@ struct command_line {
     std::int32_t range_first = 0;
     std::int32_t range_last = std::numeric_limits<std::int32_t>::max();
     bool range = false;
+    int scale = 0;  // of a sheet; 0: as the cell height suggests
     bool verbose = false;
 };
 
@@ -93,6 +99,8 @@ output_format format_named(std::string_view name)
 {
     if (name == "fontx2")
         return output_format::fontx2;
+    if (name == "png")
+        return output_format::png;
     return output_format::unknown;
 }
 
@@ -100,6 +108,8 @@ output_format format_of_file(const std::string& name)
 {
     if (ends_with(name, ".fnt") || ends_with(name, ".qlt"))
         return output_format::fontx2;
+    if (ends_with(name, ".png"))
+        return output_format::png;
     return output_format::unknown;
 }
 
@@ -155,12 +165,19 @@ usage_error apply_option(command_line& cl, std::string_view option, std::string_
         cl.range_last = static_cast<std::int32_t>(last);
         return "";
     }
+    if (option == "--scale") {
+        if (!parse_number(value, 10, max_sheet_scale, number) || number < 1)
+            return "--scale takes a whole number from 1 to " + std::to_string(max_sheet_scale);
+        cl.scale = static_cast<int>(number);
+        return "";
+    }
     return "unknown option '" + std::string(option) + "'";
 }
 
 bool takes_value(std::string_view option)
 {
-    for (const std::string_view known : {"--to", "--from", "--size", "--cell", "--name", "--codes", "--range"})
+    for (const std::string_view known :
+         {"--to", "--from", "--size", "--cell", "--name", "--codes", "--range", "--scale"})
         if (option == known)
             return true;
     return false;
@@ -259,7 +276,8 @@ bool write_output(const std::string& name, std::span<const std::uint8_t> bytes)
 // The coding the output shows its codes in.
 glyph_coding output_coding(const command_line& cl, const glyph_set& set)
 {
-    if (set.coding == glyph_coding::jis0208 && cl.format == output_format::fontx2 &&
+    if (set.coding == glyph_coding::jis0208 &&
+        (cl.format == output_format::fontx2 || cl.format == output_format::png) &&
         cl.codes == fontx2_coding::unicode)
         return glyph_coding::unicode;
     return set.coding;
@@ -268,6 +286,7 @@ glyph_coding output_coding(const command_line& cl, const glyph_set& set)
 struct output_file {
     std::vector<std::uint8_t> bytes;
     std::vector<std::string> warnings;
+    std::string error;  // why there is nothing to write
 };
 
 // The bytes of the output: the one place where each output format joins.
@@ -283,6 +302,20 @@ output_file make_output(const command_line& cl, const glyph_set& set)
         if (fontx2.dropped > 0)
             out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
         out.bytes = std::move(fontx2.bytes);
+        break;
+    }
+    case output_format::png: {
+        grey_image sheet;
+        const sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set), cl.range_first,
+                                    cl.range_last};
+        const sheet_result drawn = draw_glyph_sheet(set, options, sheet);
+        if (drawn != sheet_result::drawn) {
+            out.error = sheet_result_text(drawn);
+            break;
+        }
+        out.bytes = encode_png(sheet);
+        if (out.bytes.empty())
+            out.error = "cannot encode the sheet";
         break;
     }
     case output_format::unknown:
@@ -314,6 +347,10 @@ int run(const command_line& cl)
         return status_failed;
     }
     const output_file out = make_output(cl, set);
+    if (!out.error.empty()) {
+        say(cl.output, out.error);
+        return status_failed;
+    }
     if (!write_output(cl.output, out.bytes)) {
         say(cl.output, "cannot write it");
         return status_failed;

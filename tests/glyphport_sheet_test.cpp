@@ -1,0 +1,187 @@
+// glyphport drawing PNG sheets: of the sample fonts, a BTRON system font and
+// fonts Debian ships, read back with the PNG library; one glyph against the
+// font's own bits; and every failure with nothing written.
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_text.h"
+#include "font_builders.h"
+#include "png_decode.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sheet of 94 columns of 16 x 16 cells at scale 2: labels at zoom 2 take
+// 22 pixels at the left and 18 on top, each cell 33 pixels with its grid line.
+constexpr int full_width_16 = 22 + 94 * 33 + 1;
+constexpr int sheet_height_16(int lines)
+{
+    return 18 + lines * 33 + 1;
+}
+// The JIS X 0208 characters lie in rows 0x21-0x28 and 0x30-0x74.
+constexpr int jis_rows = 77;
+
+full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>& args)
+{
+    return run_program_in(dir.path, glyphport_path, args);
+}
+
+TEST(GlyphportSheet, SheetsOfRealFontsArePngOfTheSizeTheirGlyphsMake)
+{
+    const fs::path shinonome = "/usr/share/fonts/X11/misc/shnmk16.pcf.gz";
+    const fs::path ipa_gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    struct sample {
+        std::string what;
+        std::vector<std::string> args;
+        int width;
+        int height;
+    };
+    std::vector<sample> samples = {
+        {"full-width FONTX2", {sample_path("shnmk16min.fnt")}, full_width_16, sheet_height_16(jis_rows)},
+        // 16 lines of 16 cells of 8 x 16 at scale 2.
+        {"half-width FONTX2", {sample_path("shnm8x16r.fnt")}, 22 + 16 * 17 + 1, 18 + 16 * 33 + 1},
+        {"the full-width BTRON system font, the whole plane", {"--from", "btron", sample_path("mincho16.btron")},
+         full_width_16, sheet_height_16(94)},
+        {"the half-width BTRON system font", {"--from", "btron", sample_path("eisu8x16.btron")}, 22 + 16 * 17 + 1,
+         18 + 16 * 33 + 1},
+        // Scale 1 and labels at zoom 1: 11 pixels at the left, 9 on top.
+        {"scale 1", {"--scale", "1", sample_path("shnmk16min.fnt")}, 11 + 94 * 17 + 1, 9 + jis_rows * 17 + 1},
+    };
+    if (fs::exists(shinonome))
+        samples.push_back({"Shinonome PCF", {shinonome.string()}, full_width_16, sheet_height_16(jis_rows)});
+    else
+        std::cout << "skipped: no " << shinonome << " (Debian package xfonts-shinonome)\n";
+    if (fs::exists(ipa_gothic))
+        samples.push_back(
+            {"IPA Gothic at 16", {"--size", "16", ipa_gothic.string()}, full_width_16, sheet_height_16(jis_rows)});
+    else
+        std::cout << "skipped: no " << ipa_gothic << " (Debian package fonts-ipafont-gothic)\n";
+
+    scratch_dir dir;
+    for (sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        s.args.push_back("sheet.png");
+        const full_run_result run = glyphport(dir, s.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const decoded_png png = decode_png(read_file(dir / "sheet.png"));
+        ASSERT_TRUE(png.ok) << png.error;
+        EXPECT_EQ(png.width, s.width);
+        EXPECT_EQ(png.height, s.height);
+        EXPECT_TRUE(png.all_grey);
+    }
+}
+
+// The one-glyph picture of JIS 0x3021 at scale 3 holds the FONTX2 glyph
+// stored under its Shift_JIS code 0x889F dot for dot, as cellscope dumps it:
+// labels at zoom 3 take 33 pixels at the left and 27 on top, the cell 48 x 48
+// pixels.
+TEST(GlyphportSheet, OneGlyphPictureHoldsTheFontsOwnDots)
+{
+    scratch_dir dir;
+    const full_run_result run =
+        glyphport(dir, {"--scale", "3", "--range", "3021-3021", sample_path("shnmk16min.fnt"), "one.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const decoded_png png = decode_png(read_file(dir / "one.png"));
+    ASSERT_TRUE(png.ok) << png.error;
+    ASSERT_EQ(png.width, 33 + 49 + 1);
+    ASSERT_EQ(png.height, 27 + 49 + 1);
+
+    const std::string dump = run_program(cellscope_path, {sample_path("shnmk16min.fnt"), "-d"}).out;
+    std::string rows;
+    for (const glyph_block& block : split_glyphs(std::string_view(dump).substr(dump.find("\n>") + 1)))
+        if (block.code == 0x3021)
+            rows = block.text.substr(block.text.find('\n') + 1);
+    ASSERT_EQ(rows.size(), 16u * 17u);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(png.at(34 + x, 28 + y), rows[static_cast<std::size_t>(y / 3 * 17 + x / 3)] == '*' ? 0 : 255)
+                << "dot " << x / 3 << ", row " << y / 3;
+}
+
+// A Unicode-coded FONTX2 font (made from the BTRON sample) named so with
+// --codes is drawn by its code points, 16 a line under labels of 4 digits (38
+// pixels at scale 2): the picture of U+4E9C holds the glyph of JIS 0x3021.
+TEST(GlyphportSheet, UnicodeFontx2IsDrawnByItsCodePoints)
+{
+    scratch_dir dir;
+    const std::string btron = sample_path("mincho16.btron");
+    ASSERT_EQ(glyphport(dir, {"--from", "btron", "--codes", "unicode", btron, "unicode.fnt"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--codes", "unicode", "unicode.fnt", "all.png"}).status, 0);
+    const decoded_png all = decode_png(read_file(dir / "all.png"));
+    ASSERT_TRUE(all.ok) << all.error;
+    EXPECT_EQ(all.width, 38 + 16 * 33 + 1);
+    EXPECT_EQ((all.height - 19) % 33, 0);
+
+    ASSERT_EQ(glyphport(dir, {"--codes", "unicode", "--range", "4E9C-4E9C", "unicode.fnt", "u.png"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--from", "btron", "--range", "3021-3021", btron, "j.png"}).status, 0);
+    const decoded_png u = decode_png(read_file(dir / "u.png"));
+    const decoded_png j = decode_png(read_file(dir / "j.png"));
+    ASSERT_TRUE(u.ok && j.ok);
+    ASSERT_EQ(u.width, 38 + 33 + 1);
+    ASSERT_EQ(j.width, 22 + 33 + 1);
+    ASSERT_EQ(u.height, j.height);
+    int ink = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(u.at(39 + x, 19 + y), j.at(23 + x, 19 + y)) << x << ", " << y;
+            ink += u.at(39 + x, 19 + y) == 0;
+        }
+    EXPECT_GT(ink, 0);
+}
+
+TEST(GlyphportSheet, WritesStandardOutputWithToPng)
+{
+    scratch_dir dir;
+    const full_run_result run = glyphport(dir, {"--to", "png", sample_path("shnm8x16r.fnt"), "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const decoded_png png = decode_png(bytes(run.out.begin(), run.out.end()));
+    ASSERT_TRUE(png.ok) << png.error;
+    EXPECT_EQ(png.width, 22 + 16 * 17 + 1);
+    EXPECT_TRUE(list_dir(dir.path).empty());
+}
+
+// Each failure says so on standard error, ends with status 1 (2 for a usage
+// error) and leaves the directory as it was, an old sheet included.
+TEST(GlyphportSheet, FailuresWriteNothing)
+{
+    const std::string font = sample_path("shnmk16min.fnt");
+    struct sample {
+        std::string what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const sample samples[] = {
+        {"a range of rows without glyphs", {"--range", "2921-2F7E", font, "old.png"}, 1,
+         "glyphport: " + font + ": no glyph of the set in the range\n"},
+        {"a folder that does not exist", {font, "no/such/folder/sheet.png"}, 1,
+         "glyphport: no/such/folder/sheet.png: cannot write it\n"},
+        {"an output that is a folder", {font, "folder.png"}, 1, "glyphport: folder.png: cannot write it\n"},
+        {"scale 0", {"--scale", "0", font, "old.png"}, 2,
+         "glyphport: --scale takes a whole number from 1 to 64\nusage: glyphport [options] INPUT OUTPUT\n"},
+        {"scale 65", {"--scale", "65", font, "old.png"}, 2,
+         "glyphport: --scale takes a whole number from 1 to 64\nusage: glyphport [options] INPUT OUTPUT\n"},
+    };
+    for (const sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        scratch_dir dir;
+        write_file(dir / "old.png", {'o', 'l', 'd'});
+        fs::create_directory(dir / "folder.png");
+        const auto before = snapshot(dir.path);
+        const full_run_result run = glyphport(dir, s.args);
+        EXPECT_EQ(run.status, s.status);
+        EXPECT_EQ(run.err, s.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(snapshot(dir.path), before);
+    }
+}
+
+}  // namespace
