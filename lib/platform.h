@@ -14,8 +14,9 @@
 
 enum class file_kind { missing, regular, other };
 
-// Prepares a program's run: standard input and output move bytes unchanged, and on
-// Windows the arguments are replaced by the UTF-8 form of the wide command line.
+// Prepares a program's run: standard input, output and error move bytes unchanged
+// (messages end in LF alone, as on POSIX systems), and on Windows the arguments are
+// replaced by the UTF-8 form of the wide command line.
 // On POSIX systems a write beyond the file-size limit fails instead of ending
 // the program, and an interrupt, hang-up or termination first removes the
 // temporary files that are watched (see watch_temp_file), then ends the
