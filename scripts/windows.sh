@@ -32,8 +32,8 @@ rm -f build/windows/bitmap-font-tools-*-win64.zip
 zip=$(ls build/windows/bitmap-font-tools-*-win64.zip)
 listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
 expected="LICENSE README.txt cellscope.exe examples/eisu8x16.btron examples/mincho16.btron \
-examples/shnm8x16r.fnt examples/shnmk16min.fnt glyphgraft.exe glyphharvest.exe gridscope.exe \
-manual/cellscope.html manual/glyphgraft.html manual/glyphharvest.html manual/gridscope.html "
+examples/shnm8x16r.fnt examples/shnmk16min.fnt glyphgraft.exe glyphharvest.exe glyphport.exe gridscope.exe \
+manual/cellscope.html manual/glyphgraft.html manual/glyphharvest.html manual/glyphport.html manual/gridscope.html "
 if [ "$listing" != "$expected" ]; then
     echo "windows zip: unexpected contents: $listing"
     exit 1
@@ -45,4 +45,19 @@ if [ "$lines" -eq 0 ] || [ "$crlf" -ne "$lines" ]; then
     echo "windows zip: README.txt has $crlf CR LF line ends in $lines lines"
     exit 1
 fi
+# Each program stands alone: it imports only DLLs that every Windows has.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+unzip -q "$zip" -d "$unpacked"
+for program in "$unpacked"/*/*.exe; do
+    for dll in $(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+        case $dll in
+        kernel32.dll | msvcrt.dll | shell32.dll | advapi32.dll | user32.dll) ;;
+        *)
+            echo "windows zip: $(basename "$program") needs $dll"
+            exit 1
+            ;;
+        esac
+    done
+done
 echo "windows zip: $zip"

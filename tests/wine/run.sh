@@ -23,6 +23,7 @@ bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 "$wine" "$windows/inspect/cellscope.exe" >/dev/null 2>&1
 
 exe() { local program=$1; shift; "$wine" "$windows/$program.exe" "$@" 2>/dev/null; }
+exe_with_errors() { local program=$1; shift; "$wine" "$windows/$program.exe" "$@"; }
 native() { local program=$1; shift; "$linux/$program" "$@"; }
 
 # Same standard output, byte for byte, and the same status.
@@ -119,6 +120,96 @@ out=$(cd "$d" && exe convert/glyphgraft "$samples/shnmk16min.fnt"; echo "status 
 status 255" ] && ok || bad "graft into a read-only system font printed: $out"
 cmp -s "$d/$mincho_utf8" "$samples/mincho16.btron" && ok || bad "graft changed a read-only system font"
 [ "$(ls -A "$d" | wc -l)" -eq 1 ] && ok || bad "read-only: stray files: $(ls -A "$d")"
+
+# glyphport: each run writes the same files under Wine as on Linux, with the
+# same standard output, messages and status. Every run starts in a folder of
+# its own and names the shared inputs by relative paths.
+port=$work/port
+in=../../in
+mkdir -p "$port/in/folder.fnt"
+cp "$samples/shnmk16min.fnt" "$samples/shnm8x16r.fnt" "$samples/mincho16.btron" "$samples/eisu8x16.btron" "$port/in/"
+cp "$samples/shnm8x16r.fnt" "$port/in/フォント.fnt"
+printf 'not a font at all, but long enough' > "$port/in/junk.bin"
+# Fonts of the other kinds, made by the Linux build.
+(cd "$port/in" &&
+    native convert/glyphport --codes unicode shnmk16min.fnt unicode.fnt 2>/dev/null &&
+    native convert/glyphport --range 2121-2223 shnmk16min.fnt sparse.fnt) || bad "glyphport: inputs not made"
+for font in /usr/share/fonts/X11/misc/shnmk16.pcf.gz /usr/share/fonts/X11/misc/unifont.pcf.gz \
+    /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf; do
+    if [ -f "$font" ]; then cp "$font" "$port/in/"; else echo "wine: skipping $font (not installed)"; fi
+done
+if [ -f "$port/in/shnmk16.pcf.gz" ] && command -v pcf2bdf >/dev/null; then
+    gzip -dc "$port/in/shnmk16.pcf.gz" > "$port/in/shnmk16.pcf"
+    pcf2bdf -o "$port/in/shnmk16-pcf2bdf.bdf" "$port/in/shnmk16.pcf"
+fi
+
+have() { [ -f "$port/in/$1" ]; }
+port_run() {
+    local name=$1 side=$2 stdin=$3 run=native; shift 3
+    [ "$side" = windows ] && run=exe_with_errors
+    mkdir -p "$port/$side/$name"
+    (cd "$port/$side/$name" && $run convert/glyphport "$@" < "$stdin" > "../$name.out" 2> "../$name.err"
+        echo $? > "../$name.status")
+}
+# port NAME STATUS [< FILE] ARGS...: both builds run glyphport ARGS; the Linux
+# one must end with STATUS, so that a case cannot pass by failing alike.
+port() {
+    local name=$1 status=$2 stdin=/dev/null; shift 2
+    if [ $# -gt 0 ] && [ "$1" = "<" ]; then stdin=$2; shift 2; fi
+    port_run "$name" linux "$stdin" "$@"
+    port_run "$name" windows "$stdin" "$@"
+    if [ "$(cat "$port/linux/$name.status")" != "$status" ]; then
+        bad "glyphport $* ($name): status $(cat "$port/linux/$name.status") on Linux, not $status"
+    elif diff -r "$port/linux/$name" "$port/windows/$name" >/dev/null &&
+        cmp -s "$port/linux/$name.out" "$port/windows/$name.out" &&
+        cmp -s "$port/linux/$name.err" "$port/windows/$name.err" &&
+        cmp -s "$port/linux/$name.status" "$port/windows/$name.status"; then
+        ok
+    else
+        bad "glyphport $* ($name) differs under Wine"
+    fi
+}
+
+port fontx2_zenkaku 0 $in/shnmk16min.fnt out.fnt
+port fontx2_hankaku 0 $in/shnm8x16r.fnt out.fnt
+port btron_full 0 $in/mincho16.btron zen.fnt
+port btron_half 0 --from btron $in/eisu8x16.btron han.fnt
+port unicode_recognised 0 $in/unicode.fnt sjis.fnt
+port unicode_written 0 --codes unicode $in/unicode.fnt back.fnt
+port sparse 0 -v $in/sparse.fnt out.fnt
+port wider_cell 0 --cell 12x20 $in/shnm8x16r.fnt wide.fnt
+port clipped 0 --cell 8x8 $in/shnm8x16r.fnt short.fnt
+port named 0 --name "A B" --half $in/shnm8x16r.fnt named.qlt
+port range 0 -v --range 3021-3022 $in/shnmk16min.fnt two.fnt
+port pipes 0 "<" "$port/in/shnm8x16r.fnt" --to fontx2 - -
+port unicode_names 0 $in/フォント.fnt 出力.fnt
+if have shnmk16.pcf.gz; then
+    port pcf 0 -v $in/shnmk16.pcf.gz shnmk16.fnt
+    port pcf_no_strike 1 --size 12 $in/shnmk16.pcf.gz out.fnt
+fi
+have shnmk16-pcf2bdf.bdf && port bdf 0 $in/shnmk16-pcf2bdf.bdf from-bdf.fnt
+if have unifont.pcf.gz; then
+    port unifont_full 0 -v $in/unifont.pcf.gz full.fnt
+    port unifont_half 0 -v --half $in/unifont.pcf.gz half.fnt
+fi
+if have ipag.ttf; then
+    port ipa_16 0 -v --size 16 $in/ipag.ttf out.fnt
+    port ipa_12 0 -v --size 12 $in/ipag.ttf out.fnt
+    port ipa_unsized 1 $in/ipag.ttf out.fnt
+fi
+port missing 1 $in/absent.fnt out.fnt
+port directory 1 $in/folder.fnt out.fnt
+port unknown_format 1 $in/junk.bin out.fnt
+port not_btron 1 --from btron $in/shnm8x16r.fnt out.fnt
+port cell_too_large 1 --cell 256x16 $in/shnm8x16r.fnt out.fnt
+port empty_range 1 --range 7e7e-7e7e $in/shnmk16min.fnt out.fnt
+port missing_folder 1 $in/shnm8x16r.fnt nowhere/out.fnt
+port no_arguments 2
+port unknown_option 2 --bold $in/shnm8x16r.fnt out.fnt
+port bad_cell 2 --cell=16 $in/shnm8x16r.fnt out.fnt
+port unknown_extension 2 $in/shnm8x16r.fnt out.txt
+port help 0 --help
+port version 0 --version
 
 echo "wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
