@@ -126,7 +126,7 @@ cmp -s "$d/$mincho_utf8" "$samples/mincho16.btron" && ok || bad "graft changed a
 # its own and names the shared inputs by relative paths.
 port=$work/port
 in=../../in
-mkdir -p "$port/in/folder.fnt"
+mkdir -p "$port/in/folder.fnt" "$port/in/folder.png"
 cp "$samples/shnmk16min.fnt" "$samples/shnm8x16r.fnt" "$samples/mincho16.btron" "$samples/eisu8x16.btron" "$port/in/"
 cp "$samples/shnm8x16r.fnt" "$port/in/フォント.fnt"
 printf 'not a font at all, but long enough' > "$port/in/junk.bin"
@@ -208,6 +208,17 @@ port no_arguments 2
 port unknown_option 2 --bold $in/shnm8x16r.fnt out.fnt
 port bad_cell 2 --cell=16 $in/shnm8x16r.fnt out.fnt
 port unknown_extension 2 $in/shnm8x16r.fnt out.txt
+port sheet_zenkaku 0 $in/shnmk16min.fnt sheet.png
+port sheet_hankaku_1 0 --scale 1 $in/shnm8x16r.fnt sheet.png
+port sheet_hankaku_3 0 --scale 3 $in/shnm8x16r.fnt sheet.png
+port sheet_btron 0 $in/mincho16.btron sheet.png
+port sheet_unicode 0 --codes unicode $in/unicode.fnt sheet.png
+port sheet_one_glyph 0 --range 3021-3021 --scale 8 $in/shnmk16min.fnt glyph.png
+port sheet_piped 0 "<" "$port/in/shnm8x16r.fnt" --to png - -
+have shnmk16.pcf.gz && port sheet_pcf 0 $in/shnmk16.pcf.gz sheet.png
+have ipag.ttf && port sheet_ipa 0 --size 16 $in/ipag.ttf sheet.png
+port sheet_unwritable 1 $in/shnm8x16r.fnt $in/folder.png
+port sheet_empty_range 1 --range 7e7e-7e7e $in/shnmk16min.fnt sheet.png
 port help 0 --help
 port version 0 --version
 
