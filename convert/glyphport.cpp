@@ -1,4 +1,4 @@
-// glyphport [options] INPUT OUTPUT: converts any font it reads into FONTX2.
+// glyphport [options] INPUT OUTPUT: converts any font it reads into FONTX2 or BDF.
 #include "glyphport.h"
 #include "platform.h"
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bdf_write.h"
 #include "file_image.h"
 #include "fontx2_write.h"
 #include "glyph_recode.h"
@@ -27,14 +28,16 @@ constexpr int status_usage = 2;
 const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
 
 const char help_text[] =
-    "Converts a bitmap or scalable font into FONTX2, or draws its glyphs as PNG.\n"
+    "Converts a bitmap or scalable font into FONTX2 or BDF, or draws its glyphs\n"
+    "as PNG.\n"
     "\n"
     "INPUT is a FONTX2 or BTRON font, or a BDF, PCF, TrueType/OpenType or\n"
     "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
-    "when it ends in .fnt or .qlt, as a PNG sheet when it ends in .png, or as\n"
-    "--to says; - writes standard output.\n"
+    "when it ends in .fnt or .qlt, as BDF when it ends in .bdf, as a PNG sheet\n"
+    "when it ends in .png, or as --to says; - writes standard output.\n"
     "\n"
-    "  --to FORMAT        output format: fontx2, or png for a sheet of the glyphs\n"
+    "  --to FORMAT        output format: fontx2, bdf, or png for a sheet of the\n"
+    "                     glyphs\n"
     "  --from btron       read INPUT as a BTRON font\n"
     "  --full, --half     convert the full-width (JIS X 0208) or the half-width\n"
     "                     (single-byte) set; default: as the source holds\n"
@@ -44,13 +47,16 @@ const char help_text[] =
     "  --name NAME        FONTX2 FontName, at most 8 ASCII characters\n"
     "  --codes sjis|unicode\n"
     "                     coding of FONTX2 CodeTables read and written\n"
+    "  --encoding jis|unicode\n"
+    "                     codes of BDF output (default: as the source's)\n"
     "  --range FROM-TO    only the codes from FROM to TO (hexadecimal)\n"
     "  --scale N          pixels a dot of a PNG sheet, 1 to 64 (default 2 for\n"
     "                     cells up to 16 dots high, else 1)\n"
     "  -v                 print a summary line on standard error\n"
     "  --help, --version\n";
 
-enum class output_format { unknown, fontx2, png };
+enum class output_format { unknown, fontx2, bdf, png };
+enum class bdf_encoding { automatic, jis, unicode };
 
 struct command_line {
     std::string input;
@@ -58,6 +64,7 @@ struct command_line {
     output_format format = output_format::unknown;
     source_options source;
     fontx2_coding codes = fontx2_coding::automatic;
+    bdf_encoding encoding = bdf_encoding::automatic;
     std::optional<std::string> name;
     std::int32_t range_first = 0;
     std::int32_t range_last = std::numeric_limits<std::int32_t>::max();
@@ -99,6 +106,8 @@ output_format format_named(std::string_view name)
 {
     if (name == "fontx2")
         return output_format::fontx2;
+    if (name == "bdf")
+        return output_format::bdf;
     if (name == "png")
         return output_format::png;
     return output_format::unknown;
@@ -108,6 +117,8 @@ output_format format_of_file(const std::string& name)
 {
     if (ends_with(name, ".fnt") || ends_with(name, ".qlt"))
         return output_format::fontx2;
+    if (ends_with(name, ".bdf"))
+        return output_format::bdf;
     if (ends_with(name, ".png"))
         return output_format::png;
     return output_format::unknown;
@@ -154,6 +165,12 @@ usage_error apply_option(command_line& cl, std::string_view option, std::string_
         cl.source.codes = cl.codes;
         return "";
     }
+    if (option == "--encoding") {
+        if (value != "jis" && value != "unicode")
+            return "--encoding takes jis or unicode";
+        cl.encoding = value == "jis" ? bdf_encoding::jis : bdf_encoding::unicode;
+        return "";
+    }
     if (option == "--range") {
         const auto dash = value.find('-');
         std::int64_t last = 0;
@@ -177,7 +194,7 @@ usage_error apply_option(command_line& cl, std::string_view option, std::string_
 bool takes_value(std::string_view option)
 {
     for (const std::string_view known :
-         {"--to", "--from", "--size", "--cell", "--name", "--codes", "--range", "--scale"})
+         {"--to", "--from", "--size", "--cell", "--name", "--codes", "--encoding", "--range", "--scale"})
         if (option == known)
             return true;
     return false;
@@ -273,14 +290,27 @@ bool write_output(const std::string& name, std::span<const std::uint8_t> bytes)
            commit_pending_file(file);
 }
 
-// The coding the output shows its codes in.
-glyph_coding output_coding(const command_line& cl, const glyph_set& set)
+// The coding the output shows its codes in: the set's own unless Unicode is
+// asked for (a BDF of a Unicode source asks by default).
+glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
 {
-    if (set.coding == glyph_coding::jis0208 &&
-        (cl.format == output_format::fontx2 || cl.format == output_format::png) &&
-        cl.codes == fontx2_coding::unicode)
-        return glyph_coding::unicode;
-    return set.coding;
+    bool unicode = false;
+    const bool full_width = source.set.coding == glyph_coding::jis0208;
+    switch (cl.format) {
+    case output_format::fontx2:
+        unicode = full_width && cl.codes == fontx2_coding::unicode;
+        break;
+    case output_format::bdf:
+        unicode = cl.encoding == bdf_encoding::unicode ||
+                  (cl.encoding == bdf_encoding::automatic && source.coding == source_coding::unicode);
+        break;
+    case output_format::png:
+        unicode = full_width && (cl.codes == fontx2_coding::unicode || cl.encoding == bdf_encoding::unicode);
+        break;
+    case output_format::unknown:
+        break;
+    }
+    return unicode ? glyph_coding::unicode : source.set.coding;
 }
 
 struct output_file {
@@ -318,6 +348,13 @@ output_file make_output(const command_line& cl, const glyph_set& set)
             out.error = "cannot encode the sheet";
         break;
     }
+    case output_format::bdf: {
+        const std::string text = bdf_text(set);
+        out.bytes.assign(text.begin(), text.end());
+        if (out.bytes.empty())
+            out.error = "no output could be made of the glyphs";
+        break;
+    }
     case output_format::unknown:
         break;
     }
@@ -337,7 +374,7 @@ int run(const command_line& cl)
         say(cl.input, source.error);
         return status_failed;
     }
-    const glyph_coding coding = output_coding(cl, source.set);
+    const glyph_coding coding = output_coding(cl, source);
     std::size_t dropped = 0;
     glyph_set set = coding == source.set.coding ? source.set : recode_glyph_set(source.set, coding, dropped);
     if (cl.range)

@@ -174,6 +174,24 @@ TEST(glyphport_fonts, jis_coded_bdf_from_pcf2bdf_gives_the_same_font)
     EXPECT_EQ(first_difference(read_file(dir / "from-bdf.fnt"), read_file(dir / "from-pcf.fnt")), -1);
 }
 
+TEST(glyphport_fonts, bdf_output_is_taken_by_bdftopcf_and_read_back_with_the_same_glyphs)
+{
+    REQUIRE_FONT(shinonome, "xfonts-shinonome");
+    REQUIRE_FONT(fs::path("/usr/bin/bdftopcf"), "xfonts-utils");
+    scratch_dir dir;
+    ASSERT_EQ(glyphport(dir, {shinonome.string(), "direct.fnt"}).status, 0);
+    const full_run_result bdf = glyphport(dir, {shinonome.string(), "shnmk16.bdf"});
+    ASSERT_EQ(bdf.status, 0) << bdf.err;
+    const run_result pcf =
+        run_program("/usr/bin/bdftopcf", {"-o", (dir / "shnmk16.pcf").string(), (dir / "shnmk16.bdf").string()});
+    ASSERT_EQ(pcf.status, 0) << pcf.out;
+    for (const std::string back : {"shnmk16.bdf", "shnmk16.pcf"}) {
+        const full_run_result run = glyphport(dir, {back, "back.fnt"});
+        ASSERT_EQ(run.status, 0) << back << ": " << run.err;
+        EXPECT_EQ(first_difference(read_file(dir / "back.fnt"), read_file(dir / "direct.fnt")), -1) << back;
+    }
+}
+
 TEST(glyphport_fonts, unicode_pcf_gives_its_jis_characters_through_the_table)
 {
     REQUIRE_FONT(unifont, "xfonts-unifont");

@@ -145,6 +145,45 @@ TEST(glyphport, reads_standard_input_writes_standard_output_and_limits_the_range
                            "0 glyphs clipped\n");
 }
 
+TEST(glyphport, bdf_output_comes_back_bit_for_bit_in_either_coding)
+{
+    scratch_dir dir;
+    // FONTX2 -> BDF -> FONTX2, both kinds.
+    for (const std::string name : {"shnmk16min.fnt", "shnm8x16r.fnt"}) {
+        expect_success(glyphport(dir, {sample_path(name), "font.bdf"}), name + " to BDF");
+        expect_success(glyphport(dir, {"font.bdf", "back.fnt"}), name + " back");
+        EXPECT_EQ(first_difference(read_file(dir / "back.fnt"), read_sample(name)), -1) << name;
+    }
+    const std::string jis = run_program("/bin/cat", {(dir / "font.bdf").string()}).out;
+    EXPECT_NE(jis.find("CHARSET_REGISTRY \"JISX0201.1976\""), std::string::npos);
+
+    // BTRON -> FONTX2 -> BDF, and the BDF read back.
+    fs::copy_file(sample_path("mincho16.btron"), dir / "mincho.btron");
+    expect_success(glyphport(dir, {"mincho.btron", "mincho.fnt"}), "BTRON to FONTX2");
+    expect_success(glyphport(dir, {"mincho.fnt", "mincho.bdf"}), "FONTX2 to BDF");
+    expect_success(glyphport(dir, {"mincho.bdf", "again.fnt"}), "BDF to FONTX2");
+    EXPECT_EQ(first_difference(read_file(dir / "again.fnt"), read_file(dir / "mincho.fnt")), -1);
+
+    // Under Unicode code points: the characters of JIS X 0208 only, found
+    // again through the table.
+    const full_run_result unicode = glyphport(dir, {"--encoding", "unicode", "mincho.fnt", "unicode.bdf"});
+    EXPECT_EQ(unicode.status, 0);
+    EXPECT_EQ(unicode.err, "glyphport: mincho.fnt: warning: 1957 glyphs have no Unicode code point and were left out\n");
+    const std::string text = run_program("/bin/cat", {(dir / "unicode.bdf").string()}).out;
+    EXPECT_NE(text.find("CHARSET_REGISTRY \"ISO10646\""), std::string::npos);
+    EXPECT_NE(text.find("\nENCODING 20124\n"), std::string::npos) << "U+4E9C for JIS 0x3021";
+    expect_success(glyphport(dir, {"unicode.bdf", "from-unicode.fnt"}), "Unicode BDF to FONTX2");
+    const auto from_unicode = dumped_glyphs(cellscope_path, dir / "from-unicode.fnt");
+    const auto from_jis = dumped_glyphs(cellscope_path, dir / "mincho.fnt");
+    EXPECT_EQ(from_unicode.size(), 6879u);
+    for (const auto& [code, glyph] : from_unicode)
+        EXPECT_EQ(glyph, from_jis.at(code)) << std::hex << code;
+
+    const full_run_result piped = glyphport(dir, {"--to", "bdf", "mincho.fnt", "-"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, run_program("/bin/cat", {(dir / "mincho.bdf").string()}).out);
+}
+
 TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
 {
     scratch_dir dir;
@@ -219,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphport: --size takes a pixel size from 1 to 255"},
         failure_case{"bad_range", {"--range", "30-20", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --range takes FROM-TO, two hexadecimal codes"},
+        failure_case{"bad_encoding", {"--encoding", "sjis", "zen.fnt", "out.bdf"}, 2,
+                     "glyphport: --encoding takes jis or unicode"},
         failure_case{"long_name", {"--name", "NINECHARS", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --name takes 1 to 8 printable ASCII characters"},
         failure_case{"unknown_extension", {"zen.fnt", "out.txt"}, 2,
