@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_set(source.set);
     FUZZ_CHECK(source.set.coding != glyph_coding::unicode);
-    FUZZ_CHECK(source.clipped <= source.set.codes.size());
+    FUZZ_CHECK(source.clipped.size() <= source.set.codes.size());
+    FUZZ_CHECK(std::is_sorted(source.clipped.begin(), source.clipped.end()));
 
     glyph_set set = source.set;
     if ((option_byte & 0x20) != 0 && set.coding == glyph_coding::jis0208) {

@@ -1,24 +1,10 @@
 // FONTX2 files as a glyph source: Hankaku fonts by their single-byte codes,
 // Zenkaku fonts by a CodeTable of Shift_JIS or of Unicode codes.
-#include <vector>
-
 #include "fontx2_view.h"
 #include "glyph_readers.h"
 #include "jis_code.h"
 
 namespace {
-
-// Glyph slot of every 16-bit table code, -1 where the table has none; the
-// first entry that holds a code wins, as in a lookup.
-std::vector<std::int64_t> code_slots(const fontx2_view& font)
-{
-    std::vector<std::int64_t> slot(0x10000, -1);
-    for (const fontx2_entry& entry : font.entries)
-        for (std::int32_t code = entry.start; code <= entry.end; ++code)
-            if (slot[static_cast<std::size_t>(code)] < 0)
-                slot[static_cast<std::size_t>(code)] = entry.first_slot + (code - entry.start);
-    return slot;
-}
 
 // A table is taken for Unicode when an entry starts on a code that no
 // Shift_JIS text holds; its large ranges hold valid Shift_JIS values anyway.
@@ -69,14 +55,15 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     const bool unicode = options.codes == fontx2_coding::unicode ||
                          (options.codes == fontx2_coding::automatic && unicode_table(font));
     out.result.coding = unicode ? source_coding::unicode : source_coding::shift_jis;
-    const std::vector<std::int64_t> slots = code_slots(font);
+    fontx2_cursor cursor;
+    auto table_slot = [&](std::int32_t code) -> std::int64_t {
+        return code > 0 && code <= 0xFFFF ? fontx2_code_slot(font, code, cursor) : -1;
+    };
     // The slot of a set code, -1 where the table has none.
     auto slot_of = [&](glyph_coding coding, std::int32_t code) -> std::int64_t {
         if (!unicode)
-            return coding == glyph_coding::jis0208 ? slots[jis_to_sjis(static_cast<std::uint32_t>(code))] : -1;
-        return find_by_unicode(coding, code, [&slots](std::int32_t ucs) -> std::int64_t {
-            return ucs <= 0xFFFF ? slots[static_cast<std::size_t>(ucs)] : -1;
-        });
+            return coding == glyph_coding::jis0208 ? table_slot(jis_to_sjis(code)) : -1;
+        return find_by_unicode(coding, code, table_slot);
     };
 
     glyph_width kind = options.width;

@@ -16,26 +16,69 @@ bool glyph_image_fits(const glyph_image& image)
     return low >= 0 && high <= static_cast<std::int64_t>(image.bytes.size());
 }
 
+namespace {
+
+// One dot of the image at (x, y) of the cell; true when it fell outside.
+bool place_dot(std::span<std::uint8_t> cell, std::size_t row_bytes, int cell_width, int cell_height, std::int64_t x,
+               std::int64_t y)
+{
+    if (x < 0 || x >= cell_width || y < 0 || y >= cell_height)
+        return true;
+    cell[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x >> 3)] |=
+        static_cast<std::uint8_t>(0x80 >> (x & 7));
+    return false;
+}
+
+}  // namespace
+
 bool place_glyph(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height)
 {
-    const std::size_t cell_row_bytes = (static_cast<std::size_t>(cell_width) + 7) / 8;
+    const std::size_t row_bytes = (static_cast<std::size_t>(cell_width) + 7) / 8;
+    if (!image.gray && left == 0 && top >= 0 && image.width <= cell_width && image.rows <= cell_height - top) {
+        // A glyph that fits from the cell's left edge (every FONTX2 and BTRON
+        // glyph in its own cell): its rows as they are, padding bits cleared.
+        const std::size_t bytes = (static_cast<std::size_t>(image.width) + 7) / 8;
+        const auto last_mask = static_cast<std::uint8_t>(0xFF00 >> (image.width - 8 * (static_cast<int>(bytes) - 1)));
+        for (int y = 0; y < image.rows && bytes > 0; ++y) {
+            const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
+            std::uint8_t* to = cell.data() + static_cast<std::size_t>(top + y) * row_bytes;
+            for (std::size_t b = 0; b + 1 < bytes; ++b)
+                to[b] |= row[b];
+            to[bytes - 1] |= static_cast<std::uint8_t>(row[bytes - 1] & last_mask);
+        }
+        return false;
+    }
     bool clipped = false;
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
         const std::int64_t cy = std::int64_t{top} + y;
+        if (image.gray) {
+            for (int x = 0; x < image.width; ++x)
+                if (row[x] >= image.gray_level)
+                    clipped |= place_dot(cell, row_bytes, cell_width, cell_height, std::int64_t{left} + x, cy);
+            continue;
+        }
+        // A byte at a time where all eight dots land inside the cell (nearly
+        // every byte of every font), dot by dot elsewhere.
         const bool row_inside = cy >= 0 && cy < cell_height;
-        for (int x = 0; x < image.width; ++x) {
-            const bool ink = image.gray ? row[x] >= image.gray_level : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-            if (!ink)
+        for (int b = 0; 8 * b < image.width; ++b) {
+            const int dots = image.width - 8 * b < 8 ? image.width - 8 * b : 8;
+            const auto byte = static_cast<std::uint8_t>(row[b] & (0xFF00 >> dots));
+            if (byte == 0)
                 continue;
-            const std::int64_t cx = std::int64_t{left} + x;
-            if (!row_inside || cx < 0 || cx >= cell_width) {
-                clipped = true;
+            const std::int64_t x = std::int64_t{left} + 8 * b;
+            if (row_inside && x >= 0 && x + 8 <= cell_width) {
+                std::uint8_t* to = cell.data() + static_cast<std::size_t>(cy) * row_bytes + static_cast<std::size_t>(x >> 3);
+                const int shift = static_cast<int>(x & 7);
+                to[0] |= static_cast<std::uint8_t>(byte >> shift);
+                if (shift != 0)
+                    to[1] |= static_cast<std::uint8_t>(byte << (8 - shift));
                 continue;
             }
-            cell[static_cast<std::size_t>(cy) * cell_row_bytes + static_cast<std::size_t>(cx >> 3)] |=
-                static_cast<std::uint8_t>(0x80 >> (cx & 7));
+            for (int bit = 0; bit < dots; ++bit)
+                if ((byte & (0x80 >> bit)) != 0)
+                    clipped |= place_dot(cell, row_bytes, cell_width, cell_height, x + bit, cy);
         }
     }
     return clipped;

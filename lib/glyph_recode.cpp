@@ -5,9 +5,7 @@
 
 #include "jis_unicode.h"
 
-namespace {
-
-std::int32_t recode(glyph_coding from, glyph_coding to, std::int32_t code)
+std::int32_t recode_glyph_code(glyph_coding from, glyph_coding to, std::int32_t code)
 {
     if (from == to)
         return code;
@@ -17,6 +15,8 @@ std::int32_t recode(glyph_coding from, glyph_coding to, std::int32_t code)
         return -1;
     return to == glyph_coding::jis0208 ? unicode_to_jis0208(code) : unicode_to_jis0201(code);
 }
+
+namespace {
 
 // A set of the same cell holding the glyphs `order` names, in that order.
 glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& order,
@@ -41,7 +41,7 @@ glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& d
     std::vector<std::int32_t> codes(set.codes.size());
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < set.codes.size(); ++i) {
-        codes[i] = recode(set.coding, to, set.codes[i]);
+        codes[i] = recode_glyph_code(set.coding, to, set.codes[i]);
         if (codes[i] >= 0)
             order.push_back(i);
     }

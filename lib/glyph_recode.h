@@ -5,6 +5,9 @@
 
 #include "glyph_set.h"
 
+// A code of one coding in another; -1 where it has none.
+std::int32_t recode_glyph_code(glyph_coding from, glyph_coding to, std::int32_t code);
+
 // The set coded `to`: JIS X 0208 and single-byte sets to Unicode and back.
 // Glyphs whose code has no counterpart are left out and counted in `dropped`.
 glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped);

@@ -35,7 +35,7 @@ void set_builder::add(std::int32_t code, const glyph_image& image, int left, int
     set.bits.resize(set.bits.size() + size);
     const std::span<std::uint8_t> cell = std::span(set.bits).last(size);
     if (place_glyph(image, left, top, cell, set.cell_width, set.cell_height))
-        ++result.clipped;
+        result.clipped.push_back(code);
 }
 
 std::int32_t unicode_of(glyph_coding coding, std::int32_t code)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "glyph_set.h"
 
@@ -32,7 +33,7 @@ inline constexpr int max_cell_size = 255;
 struct source_glyphs {
     glyph_set set;  // coded jis0208 (full-width) or single_byte (half-width)
     source_coding coding = source_coding::jis0208;
-    std::size_t clipped = 0;  // glyphs that lost ink outside the cell
+    std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
     std::string error;        // why nothing was read; empty on success
 };
 

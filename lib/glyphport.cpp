@@ -314,9 +314,16 @@ glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
 }
 
 struct output_file {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;  // a binary format's
+    std::string text;                 // a text format's
     std::vector<std::string> warnings;
     std::string error;  // why there is nothing to write
+
+    std::span<const std::uint8_t> content() const
+    {
+        return text.empty() ? std::span<const std::uint8_t>(bytes)
+                            : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
 };
 
 // The bytes of the output: the one place where each output format joins.
@@ -348,13 +355,11 @@ output_file make_output(const command_line& cl, const glyph_set& set)
             out.error = "cannot encode the sheet";
         break;
     }
-    case output_format::bdf: {
-        const std::string text = bdf_text(set);
-        out.bytes.assign(text.begin(), text.end());
-        if (out.bytes.empty())
+    case output_format::bdf:
+        out.text = bdf_text(set);
+        if (out.text.empty())
             out.error = "no output could be made of the glyphs";
         break;
-    }
     case output_format::unknown:
         break;
     }
@@ -369,14 +374,17 @@ int run(const command_line& cl)
         say(cl.input, error);
         return status_failed;
     }
-    const source_glyphs source = read_source(file, cl.source);
+    source_glyphs source = read_source(file, cl.source);
     if (!source.error.empty()) {
         say(cl.input, source.error);
         return status_failed;
     }
+    const glyph_coding read_coding = source.set.coding;
     const glyph_coding coding = output_coding(cl, source);
+    const std::size_t missing =
+        cl.verbose ? missing_characters(source.set, coding, cl.range_first, cl.range_last) : 0;
     std::size_t dropped = 0;
-    glyph_set set = coding == source.set.coding ? source.set : recode_glyph_set(source.set, coding, dropped);
+    glyph_set set = coding == source.set.coding ? std::move(source.set) : recode_glyph_set(source.set, coding, dropped);
     if (cl.range)
         set = glyph_set_range(set, cl.range_first, cl.range_last);
     if (set.codes.empty()) {
@@ -388,23 +396,24 @@ int run(const command_line& cl)
         say(cl.output, out.error);
         return status_failed;
     }
-    if (!write_output(cl.output, out.bytes)) {
+    if (!write_output(cl.output, out.content())) {
         say(cl.output, "cannot write it");
         return status_failed;
     }
-    if (source.clipped > 0)
-        say(cl.input, "warning: " + std::to_string(source.clipped) + " glyphs clipped to the " +
+    // Only the clipped glyphs that were written count.
+    std::size_t clipped = 0;
+    for (const std::int32_t code : source.clipped)
+        clipped += std::binary_search(set.codes.begin(), set.codes.end(), recode_glyph_code(read_coding, coding, code));
+    if (clipped > 0)
+        say(cl.input, "warning: " + std::to_string(clipped) + " glyphs clipped to the " +
                           std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " cell");
     if (dropped > 0)
         say(cl.input, "warning: " + std::to_string(dropped) + " glyphs have no Unicode code point and were left out");
     for (const std::string& warning : out.warnings)
         say(cl.output, "warning: " + warning);
-    if (cl.verbose) {
-        const std::size_t missing = missing_characters(source.set, coding, cl.range_first, cl.range_last);
+    if (cl.verbose)
         say(cl.output, std::to_string(set.codes.size()) + " glyphs written, " + std::to_string(missing) +
-                           " characters of the set without a glyph, " + std::to_string(source.clipped) +
-                           " glyphs clipped");
-    }
+                           " characters of the set without a glyph, " + std::to_string(clipped) + " glyphs clipped");
     return 0;
 }
 

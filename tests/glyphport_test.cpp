@@ -194,6 +194,10 @@ TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
     const bytes cut = read_file(dir / "short.fnt");
     ASSERT_EQ(cut.size(), 17u + 256 * 8);
     EXPECT_EQ(part(cut, 17 + 8 * 0x41, 8), part(fontx2_hankaku(8, 16), 17 + 16 * 0x41, 8));
+
+    // Only the glyphs written count.
+    const full_run_result two = glyphport(dir, {"--cell", "8x8", "--range", "41-42", "half.fnt", "two.fnt"});
+    EXPECT_EQ(two.err, "glyphport: half.fnt: warning: 2 glyphs clipped to the 8x8 cell\n");
 }
 
 struct failure_case {
