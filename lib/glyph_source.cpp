@@ -70,17 +70,10 @@ std::size_t missing_characters(const glyph_set& set, glyph_coding shown, std::in
     return missing;
 }
 
-source_glyphs read_source(std::span<const std::uint8_t> file, const source_options& options)
+namespace {
+
+source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source_options& options)
 {
-    if (is_gzip(file)) {
-        // Whole in memory: FreeType's own decompression would inflate the
-        // file again from its start for every glyph it reads out of order.
-        source_glyphs result;
-        const std::vector<std::uint8_t> plain = gunzip(file, max_font_file_size, result.error);
-        if (!result.error.empty())
-            return result;
-        return read_source(plain, options);
-    }
     if (options.btron) {
         if (!is_btron_font(file)) {
             source_glyphs result;
@@ -99,4 +92,20 @@ source_glyphs read_source(std::span<const std::uint8_t> file, const source_optio
         return read_btron_glyphs(file, options);
     result.error = "unknown font format";
     return result;
+}
+
+}  // namespace
+
+source_glyphs read_source(std::span<const std::uint8_t> file, const source_options& options)
+{
+    if (!is_gzip(file))
+        return read_plain_source(file, options);
+    // Whole in memory: FreeType's own decompression would inflate the file
+    // again from its start for every glyph it reads out of order. Only once:
+    // a gzip file may hold itself.
+    source_glyphs result;
+    const std::vector<std::uint8_t> plain = gunzip(file, max_font_file_size, result.error);
+    if (!result.error.empty())
+        return result;
+    return read_plain_source(plain, options);
 }

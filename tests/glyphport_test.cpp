@@ -184,6 +184,30 @@ TEST(glyphport, bdf_output_comes_back_bit_for_bit_in_either_coding)
     EXPECT_EQ(piped.out, run_program("/bin/cat", {(dir / "mincho.bdf").string()}).out);
 }
 
+TEST(glyphport, gzip_files_are_inflated_once)
+{
+    scratch_dir dir;
+    write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
+    ASSERT_EQ(run_program("/bin/sh", {"-c", "cd '" + dir.path.string() +
+                                                "' && gzip -c half.fnt > once.gz && gzip -c once.gz > twice.gz"})
+                  .status,
+              0);
+    expect_success(glyphport(dir, {"once.gz", "once.fnt"}), "once");
+    EXPECT_EQ(read_file(dir / "once.fnt"), fontx2_hankaku(8, 16));
+    // A gzip file may even inflate to itself: the inner one is no font.
+    const full_run_result twice = glyphport(dir, {"twice.gz", "twice.fnt"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_EQ(twice.err, "glyphport: twice.gz: unknown font format\n");
+
+    bytes cut = read_file(dir / "once.gz");
+    cut.resize(cut.size() / 2);
+    write_file(dir / "cut.gz", cut);
+    const full_run_result damaged = glyphport(dir, {"cut.gz", "cut.fnt"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "glyphport: cut.gz: its compressed data end early\n");
+    EXPECT_FALSE(fs::exists(dir / "cut.fnt"));
+}
+
 TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
 {
     scratch_dir dir;
