@@ -133,7 +133,8 @@ printf 'not a font at all, but long enough' > "$port/in/junk.bin"
 # Fonts of the other kinds, made by the Linux build.
 (cd "$port/in" &&
     native convert/glyphport --codes unicode shnmk16min.fnt unicode.fnt 2>/dev/null &&
-    native convert/glyphport --range 2121-2223 shnmk16min.fnt sparse.fnt) || bad "glyphport: inputs not made"
+    native convert/glyphport --range 2121-2223 shnmk16min.fnt sparse.fnt &&
+    native convert/glyphport shnmk16min.fnt shnmk16min.bdf) || bad "glyphport: inputs not made"
 for font in /usr/share/fonts/X11/misc/shnmk16.pcf.gz /usr/share/fonts/X11/misc/unifont.pcf.gz \
     /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf; do
     if [ -f "$font" ]; then cp "$font" "$port/in/"; else echo "wine: skipping $font (not installed)"; fi
@@ -208,6 +209,13 @@ port no_arguments 2
 port unknown_option 2 --bold $in/shnm8x16r.fnt out.fnt
 port bad_cell 2 --cell=16 $in/shnm8x16r.fnt out.fnt
 port unknown_extension 2 $in/shnm8x16r.fnt out.txt
+port bdf_out 0 $in/shnmk16min.fnt out.bdf
+port bdf_out_unicode 0 --encoding unicode $in/shnm8x16r.fnt out.bdf
+port bdf_out_btron 0 $in/mincho16.btron out.bdf
+port bdf_in 0 $in/shnmk16min.bdf back.fnt
+port bdf_piped 0 "<" "$port/in/shnmk16min.fnt" --to bdf - -
+have shnmk16.pcf.gz && port bdf_from_pcf 0 $in/shnmk16.pcf.gz out.bdf
+have unifont.pcf.gz && port bdf_from_unifont 0 --half $in/unifont.pcf.gz out.bdf
 port sheet_zenkaku 0 $in/shnmk16min.fnt sheet.png
 port sheet_hankaku_1 0 --scale 1 $in/shnm8x16r.fnt sheet.png
 port sheet_hankaku_3 0 --scale 3 $in/shnm8x16r.fnt sheet.png
