@@ -1,12 +1,15 @@
 #!/bin/sh
-# Installs the build and test tools this project needs when they are missing.
-# Needs root (or sudo) only when something is missing.
+# Installs the build and test tools this project needs, and the further Debian
+# packages named as arguments, when they are missing. Needs root (or sudo)
+# only when something is missing.
+#
+#   sh scripts/deps.sh [PACKAGE...]
 set -eu
 # FreeType, zlib and libpng for glyphport; the Debian fonts and tools its tests read.
-packages="cmake make g++ clang libclang-rt-14-dev libgtest-dev libpng-dev mandoc dpkg-dev lintian libfreetype-dev
+packages="cmake make g++ clang libclang-rt-dev libgtest-dev libpng-dev mandoc dpkg-dev lintian libfreetype-dev
     zlib1g-dev xfonts-utils strace acl xfonts-shinonome xfonts-unifont fonts-ipafont-gothic pcf2bdf"
 missing=""
-for p in $packages; do
+for p in $packages "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0

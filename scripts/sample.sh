@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" --target programs >/dev/null
 bin=$PWD/build/default
 samples=$PWD/samples
 gothic=$PWD/tests/fonts/fontx2/ILGZ16XB.FNT

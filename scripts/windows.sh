@@ -3,23 +3,12 @@
 # against the Linux build. Installs the toolchain and Wine when missing (root).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/deps.sh
-missing=""
 # The Linux libraries name the versions that scripts/mingw-deps.sh builds.
-for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 libfreetype-dev libpng-dev \
-    debian-archive-keyring; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -q
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
-fi
+sh scripts/deps.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 libfreetype-dev libpng-dev \
+    debian-archive-keyring
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs" >/dev/null
+cmake --build --preset default -j "$jobs" --target programs >/dev/null
 sh scripts/mingw-deps.sh
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" >/dev/null

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fuzz_dir = fs::path(SAMPLES_DIR).parent_path() / "fuzz";
+const fs::path fuzz_dir = fs::path(FUZZ_DIR);
 
 std::vector<fs::path> saved_inputs(const std::string& target)
 {

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path real_fonts = fs::path(SAMPLES_DIR).parent_path() / "tests" / "fonts" / "fontx2";
+const fs::path real_fonts = fs::path(TEST_FONTS_DIR) / "fontx2";
 
 // A FONTX2 file as laid out on disk: rows of (XSize + 7) / 8 bytes, which is
 // how every one of these files was written.
