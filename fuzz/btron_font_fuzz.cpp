@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "btron_checks.h"
+#include "font_checks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole plane costs a hundred times a sample. The first input gets
     // it, so that replaying one saved input always does, and every 64th.
     static unsigned runs = 0;
-    fuzz_checks::check_btron_font(std::span(data, size), runs++ % 64 == 0);
+    font_checks::check_btron_font(std::span(data, size), runs++ % 64 == 0, font_checks::breach_policy::abort);
     return 0;
 }

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The programs work in the current directory; the fuzzer's own paths are
     // relative to the one it was started in.
     std::filesystem::current_path(scratch);
-    fuzz_checks::check_program(fuzz_checks::program_case_from(std::span(data, size)), scratch);
+    font_checks::check_program(font_checks::program_case_from(std::span(data, size)), scratch,
+                              font_checks::breach_policy::abort);
     if (fchdir(home) != 0)
         std::abort();
     return 0;

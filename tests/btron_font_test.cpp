@@ -123,7 +123,8 @@ TEST(GetBtronImageFormat, ReadsByte110)
 
 TEST(CopyBtronFontChar, AddressesCellsBandByBand)
 {
-    // The grid starts at 128 + 8 = 136 unless the sample moves it.
+    // The grid starts after the font header and the image header, at
+    // 128 + 8 = 136, unless the sample moves it.
     struct sample {
         const char* what;
         btron_params params;

@@ -8,6 +8,7 @@
 
 #include "expected_text.h"
 #include "font_builders.h"
+#include "font_models.h"
 #include "jis_code.h"
 #include "program_run.h"
 
@@ -27,55 +28,29 @@ run_result cellscope(const scratch_dir& dir, const std::vector<std::string>& arg
 std::string fontx2_report(const bytes& image)
 {
     std::string name;
-    for (std::size_t i = 6; i < 14 && u8_or_zero(image, i) != 0; ++i)
+    for (std::size_t i = 6; i < 14 && read_u8(image, i) != 0; ++i)
         name += static_cast<char>(image[i]);
-    const int code_type = u8_or_zero(image, 16);
-    std::string report = "FontName: " + name + "\n" + format("XSize\t: %d\n", u8_or_zero(image, 14)) +
-                         format("YSize\t: %d\n", u8_or_zero(image, 15)) + "CodeType: " +
+    const int code_type = read_u8(image, 16);
+    std::string report = "FontName: " + name + "\n" + format("XSize\t: %d\n", read_u8(image, 14)) +
+                         format("YSize\t: %d\n", read_u8(image, 15)) + "CodeType: " +
                          (code_type == 0 ? "Hankaku" : "Zenkaku") + "\n";
     if (code_type != 1)
         return report;
-    const int count = u8_or_zero(image, 17);
+    const int count = read_u8(image, 17);
     report += format("\nCodeTable: %d entries\n", count);
     for (int i = 0; i < count; ++i) {
-        const std::uint16_t start = u16_or_zero(image, 18 + 4 * i);
-        const std::uint16_t end = u16_or_zero(image, 20 + 4 * i);
+        const std::uint16_t start = read_u16(image, 18 + 4 * i);
+        const std::uint16_t end = read_u16(image, 20 + 4 * i);
         report += format("Entry #%d: %x-%x (%x-%x)\n", i, start, end, sjis_to_jis(start), sjis_to_jis(end));
     }
     return report;
 }
 
-std::int64_t row_bytes_of(const bytes& image)
-{
-    return (image[14] + 7) / 8;
-}
-
-std::int64_t glyph_size_of(const bytes& image)
-{
-    return image[15] * row_bytes_of(image);
-}
-
-std::int64_t table_end_of(const bytes& image)
-{
-    return 18 + 4 * std::int64_t{image[17]};
-}
-
 // One past the last byte of the glyph of a code in a whole font, or -1.
 std::int64_t glyph_end(const bytes& image, std::uint32_t code)
 {
-    const std::int64_t size = glyph_size_of(image);
-    if (image[16] == 0)
-        return 17 + (code + 1) * size;
-    const std::uint16_t sjis = jis_to_sjis(code);
-    std::int64_t k = 0;
-    for (int i = 0; i < image[17]; ++i) {
-        const std::uint16_t start = u16_or_zero(image, 18 + 4 * i);
-        const std::uint16_t end = u16_or_zero(image, 20 + 4 * i);
-        if (start <= sjis && sjis <= end)
-            return table_end_of(image) + (k + sjis - start + 1) * size;
-        k += end - start + 1;
-    }
-    return -1;
+    const model::glyph_place glyph = model::fontx2_glyph(image, static_cast<std::int32_t>(code));
+    return glyph.found ? glyph.first + glyph.size() : -1;
 }
 
 std::string glyph_of(const std::vector<glyph_block>& blocks, std::uint32_t code)
@@ -453,8 +428,8 @@ TEST_P(CellscopeTruncated, PrintsOnlyWhatLiesInside)
     ASSERT_FALSE(blocks.empty());
 
     const std::int64_t size = static_cast<std::int64_t>(font.size());
-    const std::int64_t table_end = font[16] == 1 ? table_end_of(font) : 17;
-    const std::int64_t glyph = glyph_size_of(font);
+    const std::int64_t table_end = model::fontx2_glyph_area(font);
+    const std::int64_t glyph = model::fontx2_glyph_bytes(font);
     std::vector<std::int64_t> ends;
     for (const auto& block : blocks)
         ends.push_back(glyph_end(font, block.code));

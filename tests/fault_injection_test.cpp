@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ struct harvest_case {
     std::vector<std::int64_t> limits;
 };
 
+void PrintTo(const harvest_case& c, std::ostream* os)
+{
+    *os << "glyphharvest " << c.option << " on " << c.system_font_sample;
+}
+
 class HarvestFaults : public ::testing::TestWithParam<harvest_case> {};
 
 TEST_P(HarvestFaults, FailingAtEveryRecordBoundaryChangesNothing)
@@ -126,9 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FaultInjection, GraftFailingAtManyPointsOfTheSaveChangesNothing)
 {
-    // A blank system font, so that the graft changes it.
+    // A blank system font, so that the graft changes it: the sample's grid
+    // bitmap begins right after its font header and 8-byte image header.
+    constexpr std::ptrdiff_t sample_grid = 128 + 8;
     bytes blank = sample("mincho16.btron");
-    std::fill(blank.begin() + 136, blank.end(), 0);
+    std::fill(blank.begin() + sample_grid, blank.end(), 0);
     scratch_dir dir;
     write_file(dir / zenkaku_system_font, blank);
     write_file(dir / "font.fnt", sample("shnmk16min.fnt"));

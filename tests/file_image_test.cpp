@@ -44,12 +44,6 @@ struct umask_guard {
     ~umask_guard() { umask(saved); }
 };
 
-struct cwd_guard {
-    fs::path saved = fs::current_path();
-    explicit cwd_guard(const fs::path& to) { fs::current_path(to); }
-    ~cwd_guard() { fs::current_path(saved); }
-};
-
 // Runs `action` in a child process and gives its exit status, so that
 // resource limits and lost privileges stay there.
 template <class Action>

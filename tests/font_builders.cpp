@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "font_models.h"
+
 void put16(bytes& image, std::size_t offset, std::uint16_t value)
 {
     image[offset] = static_cast<std::uint8_t>(value & 0xFF);
@@ -22,26 +24,26 @@ bytes part(const bytes& image, std::size_t offset, std::size_t length)
                  image.begin() + static_cast<std::ptrdiff_t>(offset + length));
 }
 
-std::uint8_t u8_or_zero(const bytes& image, std::int64_t offset)
+std::uint8_t read_u8(std::span<const std::uint8_t> image, std::int64_t offset)
 {
     return offset >= 0 && offset < static_cast<std::int64_t>(image.size()) ? image[static_cast<std::size_t>(offset)]
                                                                            : 0;
 }
 
-std::uint16_t u16_or_zero(const bytes& image, std::int64_t offset)
+std::uint16_t read_u16(std::span<const std::uint8_t> image, std::int64_t offset)
 {
-    return static_cast<std::uint16_t>(u8_or_zero(image, offset) | u8_or_zero(image, offset + 1) << 8);
+    return static_cast<std::uint16_t>(read_u8(image, offset) | read_u8(image, offset + 1) << 8);
 }
 
-std::int16_t s16_or_zero(const bytes& image, std::int64_t offset)
+std::int16_t read_s16(std::span<const std::uint8_t> image, std::int64_t offset)
 {
-    return static_cast<std::int16_t>(u16_or_zero(image, offset));
+    return static_cast<std::int16_t>(read_u16(image, offset));
 }
 
-std::int32_t s32_or_zero(const bytes& image, std::int64_t offset)
+std::int32_t read_s32(std::span<const std::uint8_t> image, std::int64_t offset)
 {
-    return static_cast<std::int32_t>(u16_or_zero(image, offset) |
-                                     static_cast<std::uint32_t>(u16_or_zero(image, offset + 2)) << 16);
+    return static_cast<std::int32_t>(read_u16(image, offset) |
+                                     static_cast<std::uint32_t>(read_u16(image, offset + 2)) << 16);
 }
 
 bytes glyph_pattern(std::uint32_t slot, std::size_t size)
@@ -103,15 +105,13 @@ bytes fontx2_zenkaku(std::uint8_t xsize, std::uint8_t ysize,
 
 std::int64_t btron_cell_byte(const btron_params& p, std::int64_t k, int y, int x)
 {
-    const std::int64_t b = p.width / 8;
-    const std::int64_t n = p.row_bytes / b;
-    return p.image_offset + p.data_offset + (k % n) * b + (k / n) * p.height * p.row_bytes +
+    return model::btron_cell_offset(p.image_offset + p.data_offset, k, p.height, p.width / 8, p.row_bytes) +
            std::int64_t{p.row_bytes} * y + x;
 }
 
 std::int64_t btron_cell_of(const btron_params& p, std::uint16_t jis)
 {
-    return ((jis >> 8) - (p.top >> 8)) * 94 + ((jis & 0xFF) - (p.top & 0xFF));
+    return model::btron_cell_number(jis, p.top);
 }
 
 btron_params hankaku_cells(std::uint16_t top, std::uint16_t bottom)
@@ -152,10 +152,8 @@ btron_params with_image_format(btron_params p, std::uint8_t format)
 bytes btron_font(const btron_params& p)
 {
     std::int64_t cells = p.cells;
-    if (cells < 0) {
-        const std::int32_t d = p.bottom - p.top;
-        cells = p.bottom >= p.top ? ((d >> 8) & 0xFF) * 94 + (d & 0xFF) + 1 : 0;
-    }
+    if (cells < 0)
+        cells = p.bottom >= p.top ? model::btron_cell_number(p.bottom, p.top) + 1 : 0;
     const std::int64_t b = p.width / 8;
     std::int64_t size = std::max<std::int64_t>(128, p.image_offset + 8);
     if (b > 0 && p.row_bytes >= b) {

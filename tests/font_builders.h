@@ -4,6 +4,7 @@
 // the byte access that building and checking them takes.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,7 +83,7 @@ bytes part(const bytes& image, std::size_t offset, std::size_t length);
 
 // Little-endian reads in which every byte outside the image reads as zero,
 // as the programs read a short or damaged file.
-std::uint8_t u8_or_zero(const bytes& image, std::int64_t offset);
-std::uint16_t u16_or_zero(const bytes& image, std::int64_t offset);
-std::int16_t s16_or_zero(const bytes& image, std::int64_t offset);
-std::int32_t s32_or_zero(const bytes& image, std::int64_t offset);
+std::uint8_t read_u8(std::span<const std::uint8_t> image, std::int64_t offset);
+std::uint16_t read_u16(std::span<const std::uint8_t> image, std::int64_t offset);
+std::int16_t read_s16(std::span<const std::uint8_t> image, std::int64_t offset);
+std::int32_t read_s32(std::span<const std::uint8_t> image, std::int64_t offset);

@@ -9,6 +9,7 @@
 
 #include "expected_text.h"
 #include "font_builders.h"
+#include "font_models.h"
 #include "program_run.h"
 
 namespace {
@@ -36,48 +37,41 @@ std::string name_at(const bytes& image, std::size_t offset)
 std::string btron_report(const bytes& image)
 {
     const auto reserved = [&](std::int64_t offset) {
-        return static_cast<unsigned>(std::int32_t{s16_or_zero(image, offset)});
+        return static_cast<unsigned>(std::int32_t{read_s16(image, offset)});
     };
-    const std::int64_t header = s32_or_zero(image, 116);
-    return format("character set\t\t\t: %x\n", u16_or_zero(image, 0)) +
-           format("font class\t\t\t: %x\n", u16_or_zero(image, 2)) +
-           format("font attribute\t\t\t: %x\n", u16_or_zero(image, 4)) +
-           format("font size\t\t\t: %d\n", u8_or_zero(image, 6)) +
-           format("max. width of char.\t\t: %d\n", u8_or_zero(image, 7)) +
-           format("base position\t\t\t: %d\n", u8_or_zero(image, 8)) +
-           format("ledding\t\t\t\t: %d\n", u8_or_zero(image, 9)) +
+    const std::int64_t header = read_s32(image, 116);
+    return format("character set\t\t\t: %x\n", read_u16(image, 0)) +
+           format("font class\t\t\t: %x\n", read_u16(image, 2)) +
+           format("font attribute\t\t\t: %x\n", read_u16(image, 4)) +
+           format("font size\t\t\t: %d\n", read_u8(image, 6)) +
+           format("max. width of char.\t\t: %d\n", read_u8(image, 7)) +
+           format("base position\t\t\t: %d\n", read_u8(image, 8)) +
+           format("ledding\t\t\t\t: %d\n", read_u8(image, 9)) +
            "font (family) name\t\t: " + name_at(image, 10) + "\n" +
-           format("base font class\t\t\t: %x\n", u16_or_zero(image, 34)) +
+           format("base font class\t\t\t: %x\n", read_u16(image, 34)) +
            "base font (family) name\t\t: " + name_at(image, 36) + "\n" +
            "font name (detail)\t\t: " + name_at(image, 60) + "\n" +
-           format("char. code (top)\t\t: %x\n", u16_or_zero(image, 100)) +
-           format("char. code (bottom)\t\t: %x\n", u16_or_zero(image, 102)) +
+           format("char. code (top)\t\t: %x\n", read_u16(image, 100)) +
+           format("char. code (bottom)\t\t: %x\n", read_u16(image, 102)) +
            format("reserved\t\t\t: %x %x %x\n", reserved(104), reserved(106), reserved(108)) +
-           format("format of char. image\t\t: %d\n", u8_or_zero(image, 110)) +
-           format("format of char. width\t\t: %d\n", u8_or_zero(image, 111)) +
-           format("data size\t\t\t: %ld\n", static_cast<long>(s32_or_zero(image, 112))) +
+           format("format of char. image\t\t: %d\n", read_u8(image, 110)) +
+           format("format of char. width\t\t: %d\n", read_u8(image, 111)) +
+           format("data size\t\t\t: %ld\n", static_cast<long>(read_s32(image, 112))) +
            format("offset of char. image data\t: %ld\n", static_cast<long>(header)) +
-           format("offset of char. width data\t: %ld\n", static_cast<long>(s32_or_zero(image, 120))) +
-           format("offset of note\t\t\t: %ld\n", static_cast<long>(s32_or_zero(image, 124))) + "\n" +
-           format("height of image\t\t\t: %d\n", u8_or_zero(image, header)) +
-           format("width of image\t\t\t: %d\n", u8_or_zero(image, header + 1)) +
-           format("bitmap row byte\t\t\t: %d\n", s16_or_zero(image, header + 2)) +
-           format("bitmap left margin (dot)\t: %d\n", s16_or_zero(image, header + 4)) +
-           format("bitmap data byte offset\t\t: %d\n", s16_or_zero(image, header + 6));
+           format("offset of char. width data\t: %ld\n", static_cast<long>(read_s32(image, 120))) +
+           format("offset of note\t\t\t: %ld\n", static_cast<long>(read_s32(image, 124))) + "\n" +
+           format("height of image\t\t\t: %d\n", read_u8(image, header)) +
+           format("width of image\t\t\t: %d\n", read_u8(image, header + 1)) +
+           format("bitmap row byte\t\t\t: %d\n", read_s16(image, header + 2)) +
+           format("bitmap left margin (dot)\t: %d\n", read_s16(image, header + 4)) +
+           format("bitmap data byte offset\t\t: %d\n", read_s16(image, header + 6));
 }
 
 // One past the last byte of the cell of a code in a well-formed font.
 std::int64_t cell_end(const bytes& image, std::uint32_t code)
 {
-    const std::int64_t header = s32_or_zero(image, 116);
-    const std::int64_t h = u8_or_zero(image, header);
-    const std::int64_t b = u8_or_zero(image, header + 1) / 8;
-    const std::int64_t r = s16_or_zero(image, header + 2);
-    const std::int64_t d = s16_or_zero(image, header + 6);
-    const std::int64_t per_band = r / b;
-    const std::int64_t top = u16_or_zero(image, 100);
-    const std::int64_t k = ((code >> 8) - (top >> 8)) * 94 + ((code & 0xFF) - (top & 0xFF));
-    return header + d + (k % per_band) * b + (k / per_band) * h * r + (h - 1) * r + b;
+    const model::glyph_place cell = model::btron_grid(image).cell(static_cast<std::int32_t>(code));
+    return cell.first + (cell.lines - 1) * cell.pitch + cell.line_bytes;
 }
 
 // Runs with -d and splits the output after the report that the image should give.
@@ -524,7 +518,7 @@ TEST_P(GridscopeTruncated, PrintsOnlyWhatLiesInside)
     ASSERT_FALSE(blocks.empty());
 
     const std::int64_t size = static_cast<std::int64_t>(font.size());
-    const std::int64_t image_header_end = s32_or_zero(font, 116) + 8;
+    const std::int64_t image_header_end = read_s32(font, 116) + 8;
     std::vector<std::int64_t> ends;
     for (const auto& block : blocks)
         ends.push_back(cell_end(font, block.code));
@@ -550,8 +544,8 @@ TEST_P(GridscopeTruncated, PrintsOnlyWhatLiesInside)
         std::string expected = n == 0 ? load_failure : btron_report(cut);
         // Cut inside the offset field, the image header is read at offset 0,
         // and the first header bytes make a cell too big to dump.
-        const std::int64_t header = s32_or_zero(cut, 116);
-        const int glyph_size = u8_or_zero(cut, header) * (u8_or_zero(cut, header + 1) / 8);
+        const std::int64_t header = read_s32(cut, 116);
+        const int glyph_size = read_u8(cut, header) * (read_u8(cut, header + 1) / 8);
         if (n > 0 && glyph_size > 256) {
             expected += too_big_lines(glyph_size);
         } else if (n > 0) {

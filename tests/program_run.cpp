@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <pthread.h>
 #include <iterator>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -167,12 +169,14 @@ run_result run_injected(const scratch_dir& dir, const std::vector<std::string>& 
     return run_in(dir, strace, all);
 }
 
-scratch_dir::scratch_dir()
+scratch_dir::scratch_dir(scratch_place place)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fonttest.XXXXXX").string();
+    const bool memory = place == scratch_place::memory && access("/dev/shm", W_OK) == 0;
+    const std::filesystem::path base = memory ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fonttest.XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp");
-    path = pattern;
+    path = std::filesystem::canonical(pattern);
 }
 
 scratch_dir::~scratch_dir()
@@ -216,10 +220,16 @@ feeding_pipe::~feeding_pipe()
 
 bytes read_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!in)
         throw std::runtime_error("cannot read " + path.string());
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes content;
+    std::uint8_t chunk[65536];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
+        content.insert(content.end(), chunk, chunk + n);
+    if (std::ferror(in.get()) != 0)
+        throw std::runtime_error("cannot read " + path.string());
+    return content;
 }
 
 void write_file(const std::filesystem::path& path, const bytes& content)

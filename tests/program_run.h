@@ -44,13 +44,25 @@ inline const run_result converter_failure{255, "failed.\n"};
 void expect_run(const run_result& actual, const run_result& expected, const std::string& what);
 
 // A fresh directory, removed with everything in it at the end of the test.
+// In memory (/dev/shm, where there is one) for runs by the thousand, each of
+// which syncs its files.
+enum class scratch_place { temp, memory };
 struct scratch_dir {
     std::filesystem::path path;
-    scratch_dir();
+    explicit scratch_dir(scratch_place place = scratch_place::temp);
     ~scratch_dir();
     scratch_dir(const scratch_dir&) = delete;
     scratch_dir& operator=(const scratch_dir&) = delete;
     std::filesystem::path operator/(const std::string& name) const { return path / name; }
+};
+
+// The working directory changed to `dir` while this lives.
+struct cwd_guard {
+    std::filesystem::path saved = std::filesystem::current_path();
+    explicit cwd_guard(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+    ~cwd_guard() { std::filesystem::current_path(saved); }
+    cwd_guard(const cwd_guard&) = delete;
+    cwd_guard& operator=(const cwd_guard&) = delete;
 };
 
 // Runs a program with `dir` as its working directory.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_text.h"
+#include "font_models.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
 #include "program_run.h"
@@ -35,7 +36,7 @@ struct fontx2_file {
     int xsize() const { return data.at(14); }
     int ysize() const { return data.at(15); }
     bool zenkaku() const { return data.at(16) == 1; }
-    int row_bytes() const { return (xsize() + 7) / 8; }
+    int row_bytes() const { return static_cast<int>(model::fontx2_row_bytes(data)); }
     std::size_t glyph_size() const { return static_cast<std::size_t>(ysize() * row_bytes()); }
 
     std::vector<std::pair<std::uint16_t, std::uint16_t>> blocks() const
@@ -49,40 +50,16 @@ struct fontx2_file {
         return table;
     }
 
-    std::size_t glyph_area() const { return zenkaku() ? 18 + 4 * std::size_t{data.at(17)} : 17; }
-
-    std::size_t declared_size() const
-    {
-        std::size_t glyphs = 256;
-        if (zenkaku()) {
-            glyphs = 0;
-            for (const auto& [start, end] : blocks())
-                glyphs += end - start + 1u;
-        }
-        return glyph_area() + glyphs * glyph_size();
-    }
+    std::size_t glyph_area() const { return static_cast<std::size_t>(model::fontx2_glyph_area(data)); }
+    std::size_t declared_size() const { return static_cast<std::size_t>(model::fontx2_declared_bytes(data)); }
 
     // The pattern of a single-byte code (Hankaku) or a Shift_JIS code (Zenkaku).
     std::optional<bytes> glyph(std::uint32_t code) const
     {
-        std::size_t k = code;
-        if (zenkaku()) {
-            k = 0;
-            bool found = false;
-            for (const auto& [start, end] : blocks()) {
-                if (start <= code && code <= end) {
-                    k += code - start;
-                    found = true;
-                    break;
-                }
-                k += end - start + 1u;
-            }
-            if (!found)
-                return std::nullopt;
-        } else if (code > 255) {
+        const std::int64_t k = zenkaku() ? model::fontx2_sjis_slot(data, code) : code <= 255 ? code : -1;
+        if (k < 0)
             return std::nullopt;
-        }
-        const std::size_t at = glyph_area() + k * glyph_size();
+        const std::size_t at = glyph_area() + static_cast<std::size_t>(k) * glyph_size();
         if (at + glyph_size() > data.size())
             throw std::runtime_error("glyph beyond the end of the file");
         return bytes(data.begin() + static_cast<std::ptrdiff_t>(at),

@@ -2,6 +2,7 @@
 // has that name, under its UTF-8 spelling, and write back under the name read.
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,11 @@ struct spelling_case {
     bool utf8;
     bool expect_utf8_read;  // the UTF-8 file is the one read and rewritten
 };
+
+void PrintTo(const spelling_case& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class SystemFontNames : public ::testing::TestWithParam<spelling_case> {};
 

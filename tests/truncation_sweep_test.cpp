@@ -1,83 +1,28 @@
 // Small fonts of both formats, cut at every byte and with every header field
-// at its extremes, through the four programs' main paths in-process: no
-// crash and no sanitizer report, a converter fails unless its input is
-// whole, and a failed run changes no file and leaves none behind. A sample
-// of the cuts also goes through the real programs, which must print and
-// write exactly what the in-process runs did.
+// at its extremes, through the four programs' mains in-process: no crash and
+// no sanitizer report, a converter fails unless its input is whole, and a
+// failed run changes no file and leaves none behind.
 
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/program_checks.h"
+#include "capture_stdout.h"
 #include "font_builders.h"
+#include "program_checks.h"
 #include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fuzz_checks::program;
-using fuzz_checks::program_case;
-using fuzz_checks::program_result;
-
-// Every successful conversion syncs its files; on a RAM-backed directory the
-// thousands of them stay cheap.
-struct work_dir {
-    fs::path path;
-    work_dir()
-    {
-        const fs::path base = access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "sweep.XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        path = fs::canonical(pattern);
-    }
-    ~work_dir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    work_dir(const work_dir&) = delete;
-    work_dir& operator=(const work_dir&) = delete;
-};
-
-struct inside {
-    fs::path old = fs::current_path();
-    explicit inside(const fs::path& dir) { fs::current_path(dir); }
-    ~inside() { fs::current_path(old); }
-    inside(const inside&) = delete;
-    inside& operator=(const inside&) = delete;
-};
-
-// Standard output of the in-process runs goes to a file and comes back
-// afterwards, also when a check throws.
-struct stdout_to {
-    int saved;
-    explicit stdout_to(const fs::path& file)
-    {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (saved < 0 || fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
-            throw std::runtime_error("redirecting stdout");
-        close(fd);
-    }
-    ~stdout_to()
-    {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    stdout_to(const stdout_to&) = delete;
-    stdout_to& operator=(const stdout_to&) = delete;
-};
+using font_checks::program;
+using font_checks::program_case;
+using font_checks::program_result;
 
 struct font {
     const char* name;
@@ -178,12 +123,12 @@ std::string cut_name(const font& f, std::size_t cut)
 }
 
 struct sweep {
-    work_dir dir;
+    scratch_dir dir{scratch_place::memory};
     fs::path out = dir.path.parent_path() / (dir.path.filename().string() + ".out");
     int files = 0;
     int succeeded = 0;
 
-    sweep() { fuzz_checks::throw_on_breach = true; }
+    sweep() = default;
     ~sweep() { fs::remove(out); }
     sweep(const sweep&) = delete;
     sweep& operator=(const sweep&) = delete;
@@ -192,9 +137,9 @@ struct sweep {
     program_result run(const program_case& c, const std::string& what)
     {
         try {
-            const inside here(dir.path);
-            const stdout_to quiet(out);
-            const program_result result = fuzz_checks::check_program(c, dir.path);
+            const cwd_guard here(dir.path);
+            const stdout_redirect quiet(out.c_str());
+            const program_result result = font_checks::check_program(c, dir.path, font_checks::breach_policy::report);
             succeeded += result.status == 0 ? 1 : 0;
             return result;
         } catch (const std::exception& e) {
@@ -202,11 +147,6 @@ struct sweep {
         }
     }
 
-    std::string printed() const
-    {
-        const bytes text = read_file(out);
-        return std::string(text.begin(), text.end());
-    }
 };
 
 TEST(TruncationSweep, ACutFontx2FileIsRefusedAndChangesNothing)

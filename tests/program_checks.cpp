@@ -1,60 +1,24 @@
-#pragma once
-
-// The four programs' main paths, run in-process in a scratch directory on
-// files laid out for one case, with the contract of the converters checked
-// byte for byte: a run that fails leaves every file as it was and no
-// temporary file behind; a run that succeeds writes exactly what a model of
-// the conversion gives, and nothing else changes.
+#include "program_checks.h"
 
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <span>
-#include <string>
-#include <sys/resource.h>
-#include <vector>
 
-#include "btron_checks.h"
 #include "btron_font.h"
-#include "system_font.h"
-#include "btron_patch.h"
-#include "check_support.h"
 #include "file_image.h"
-#include "fontx2_checks.h"
+#include "font_builders.h"
+#include "font_models.h"
 #include "fontx2_font.h"
 #include "fontx2_make.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
+#include "program_run.h"
 #include "programs.h"
+#include "system_font.h"
 
-namespace fuzz_checks {
-
-enum class program { cellscope, gridscope, glyphgraft, harvest_zenkaku, harvest_hankaku };
-
-struct program_case {
-    program which = program::cellscope;
-    std::vector<std::uint8_t> font;    // the file named on the command line
-    std::vector<std::uint8_t> system;  // the contents of both system fonts
-    bool utf8_names = false;           // the system fonts under their UTF-8 names
-    bool both_spellings = false;       // and copies under the other spelling too
-    bool linked_system_fonts = false;  // the names are links to files beside them
-    std::int64_t size_limit = -1;      // RLIMIT_FSIZE while a converter runs; -1: none
-    // glyphgraft: the system font it would use is a directory;
-    // glyphharvest: an output is (the 19-dot one when second_output is set).
-    bool directory_in_the_way = false;
-    bool second_output = false;
-    bool old_outputs = false;     // the output files exist before the run
-    bool linked_outputs = false;  // the output names are links, dangling unless old_outputs
-};
-
-inline constexpr char font_file_name[] = "font.fnt";
-inline constexpr std::size_t program_case_header = 8;
+namespace font_checks {
 
 // A fuzz input: a control byte (program, names, file size limit, directory
 // in the way, old outputs, which output), an option byte (links, both
@@ -62,7 +26,7 @@ inline constexpr std::size_t program_case_header = 8;
 // limit above the input's own length (so that the input can still be saved
 // when a run under the limit breaks down), and a count of zero bytes
 // appended to the system font; then the files.
-inline program_case program_case_from(std::span<const std::uint8_t> data)
+program_case program_case_from(std::span<const std::uint8_t> data)
 {
     program_case c;
     const std::uint32_t control = read_u8(data, 0);
@@ -99,56 +63,25 @@ inline program_case program_case_from(std::span<const std::uint8_t> data)
     return c;
 }
 
-// One entry of a directory: a file and its bytes, a subdirectory, or a
-// symbolic link and where it points.
-struct file_entry {
-    enum class kind { file, directory, link } kind = kind::file;
-    std::vector<std::uint8_t> bytes;
 
-    bool operator==(const file_entry&) const = default;
-    std::string describe() const
-    {
-        switch (kind) {
-        case kind::file:
-            return "a file of " + std::to_string(bytes.size()) + " bytes";
-        case kind::directory:
-            return "a directory";
-        case kind::link:
-            return "a link to '" + std::string(bytes.begin(), bytes.end()) + "'";
-        }
-        return "?";
-    }
-};
+namespace {
 
-using file_tree = std::map<std::string, file_entry>;
+using model::btron_grid;
+using model::fontx2_declared_bytes;
+using model::fontx2_glyph;
+using model::fontx2_glyph_bytes;
+using model::fontx2_row_bytes;
+using model::fontx2_slots;
+using model::glyph_place;
 
-inline std::vector<std::uint8_t> read_whole(const std::filesystem::path& path)
-{
-    std::vector<std::uint8_t> bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    FUZZ_CHECK(file != nullptr);
-    std::uint8_t chunk[65536];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    FUZZ_CHECK(std::ferror(file) == 0);
-    std::fclose(file);
-    return bytes;
-}
-
-inline void write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(bytes.empty() || std::fwrite(bytes.data(), bytes.size(), 1, file) == 1);
-    FUZZ_CHECK(std::fclose(file) == 0);
-}
-
-inline file_entry file_with(std::vector<std::uint8_t> bytes)
+file_entry file_with(std::vector<std::uint8_t> bytes)
 {
     return {file_entry::kind::file, std::move(bytes)};
 }
 
-inline file_tree read_tree(const std::filesystem::path& dir)
+}  // namespace
+
+file_tree read_tree(const std::filesystem::path& dir)
 {
     file_tree tree;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -159,19 +92,19 @@ inline file_tree read_tree(const std::filesystem::path& dir)
         } else if (entry.is_directory()) {
             tree[name] = {file_entry::kind::directory, {}};
         } else {
-            tree[name] = file_with(read_whole(entry.path()));
+            tree[name] = file_with(read_file(entry.path()));
         }
     }
     return tree;
 }
 
 // Lays a tree out in an empty directory.
-inline void write_tree(const std::filesystem::path& dir, const file_tree& tree)
+void write_tree(const std::filesystem::path& dir, const file_tree& tree)
 {
     for (const auto& [name, entry] : tree) {
         switch (entry.kind) {
         case file_entry::kind::file:
-            write_whole(dir / name, entry.bytes);
+            write_file(dir / name, entry.bytes);
             break;
         case file_entry::kind::directory:
             std::filesystem::create_directory(dir / name);
@@ -183,7 +116,9 @@ inline void write_tree(const std::filesystem::path& dir, const file_tree& tree)
     }
 }
 
-inline void check_same_files(const file_tree& actual, const file_tree& expected, const char* file, int line)
+namespace {
+
+void check_same_files(const file_tree& actual, const file_tree& expected, const char* file, int line)
 {
     if (actual == expected)
         return;
@@ -201,32 +136,9 @@ inline void check_same_files(const file_tree& actual, const file_tree& expected,
     breach(what.c_str(), file, line);
 }
 
-// The process's file size limit for one converter run.
-struct file_size_limit {
-    rlimit saved{};
-    bool active = false;
-    explicit file_size_limit(std::int64_t bytes)
-    {
-        if (bytes < 0)
-            return;
-        std::signal(SIGXFSZ, SIG_IGN);
-        FUZZ_CHECK(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), saved.rlim_cur);
-        FUZZ_CHECK(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
-        active = true;
-    }
-    ~file_size_limit()
-    {
-        if (active)
-            setrlimit(RLIMIT_FSIZE, &saved);
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-};
 
 // A program's run in-process, as its main makes it.
-inline int run_program_main(int (*program_main)(int, char**), std::vector<std::string> args)
+int run_program_main(int (*program_main)(int, char**), std::vector<std::string> args)
 {
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -242,7 +154,7 @@ struct sjis_block {
     std::uint32_t end;
 };
 
-inline std::vector<sjis_block> harvest_code_table()
+std::vector<sjis_block> harvest_code_table()
 {
     std::vector<sjis_block> table = {{0x8140, 0x81FC}, {0x824F, 0x82F1}, {0x8340, 0x83D6}, {0x8440, 0x84BE},
                                      {0x889F, 0x88FC}};
@@ -255,9 +167,9 @@ inline std::vector<sjis_block> harvest_code_table()
 }
 
 // A system font the converters may use: format 0 and cells of the kind's size.
-inline bool system_font_fits(std::span<const std::uint8_t> system, std::uint32_t width, std::uint32_t height)
+bool system_font_fits(std::span<const std::uint8_t> system, std::uint32_t width, std::uint32_t height)
 {
-    const std::int64_t header = btron_image_header(system);
+    const std::int64_t header = btron_grid(system).header;
     return !system.empty() && read_u8(system, 110) == 0 && read_u8(system, header + 1) == width &&
            read_u8(system, header) == height;
 }
@@ -265,7 +177,7 @@ inline bool system_font_fits(std::span<const std::uint8_t> system, std::uint32_t
 // A FONTX2 file glyphgraft takes: whole, of a known kind, with rows as wide
 // as the system font's cells and glyphs of at least one byte that fit its
 // 32-byte buffer.
-inline bool fontx2_graftable(std::span<const std::uint8_t> font)
+bool fontx2_graftable(std::span<const std::uint8_t> font)
 {
     if (font.size() < 17 || std::memcmp(font.data(), "FONTX2", 6) != 0)
         return false;
@@ -277,8 +189,8 @@ inline bool fontx2_graftable(std::span<const std::uint8_t> font)
 
 // The system font after a graft, and in `stored` the number of glyphs that
 // went into cells.
-inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_t> font, std::vector<std::uint8_t> system,
-                                                     std::int64_t& stored)
+std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_t> font, std::vector<std::uint8_t> system,
+                                              std::int64_t& stored)
 {
     stored = 0;
     // JIS code 0 stands for no character: nothing goes there.
@@ -288,7 +200,7 @@ inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_
         std::array<std::uint8_t, 32> buffer{};
         std::memcpy(buffer.data(), font.data() + glyph.first, static_cast<std::size_t>(glyph.size()));
         // Looked up anew each time: a cell may overlap the header.
-        const glyph_place cell = btron_cell(system, jis);
+        const glyph_place cell = btron_grid(system).cell(jis);
         if (!cell.found || cell.size() > 32)
             return;
         for (std::int64_t y = 0; y < cell.lines; ++y)
@@ -307,7 +219,7 @@ inline std::vector<std::uint8_t> grafted_system_font(std::span<const std::uint8_
     return system;
 }
 
-inline std::vector<std::uint8_t> harvest_header(std::uint8_t width, std::uint8_t height, std::uint8_t kind)
+std::vector<std::uint8_t> harvest_header(std::uint8_t width, std::uint8_t height, std::uint8_t kind)
 {
     std::vector<std::uint8_t> header = {'F', 'O', 'N', 'T', 'X', '2', 'Q', '-', 'L', 'A', 'N', 'T', 'R', 'A'};
     header.insert(header.end(), {width, height, kind});
@@ -316,7 +228,7 @@ inline std::vector<std::uint8_t> harvest_header(std::uint8_t width, std::uint8_t
 
 // A record as the maker writes it: the cell when the transfer takes it,
 // otherwise blank; JIS code 0 stands for no character and is blank too.
-inline void append_cell(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> system, const btron_grid& grid,
+void append_cell(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> system, const btron_grid& grid,
                         std::int32_t jis, std::int64_t bytes)
 {
     const glyph_place cell = jis != 0 ? grid.cell(jis) : glyph_place{};
@@ -329,7 +241,7 @@ inline void append_cell(std::vector<std::uint8_t>& out, std::span<const std::uin
                     static_cast<std::size_t>(cell.line_bytes));
 }
 
-inline std::vector<std::uint8_t> harvested_zenkaku(std::span<const std::uint8_t> system)
+std::vector<std::uint8_t> harvested_zenkaku(std::span<const std::uint8_t> system)
 {
     const std::vector<sjis_block> table = harvest_code_table();
     const btron_grid grid(system);
@@ -345,7 +257,7 @@ inline std::vector<std::uint8_t> harvested_zenkaku(std::span<const std::uint8_t>
     return out;
 }
 
-inline std::vector<std::uint8_t> harvested_hankaku(std::span<const std::uint8_t> system, std::uint8_t height)
+std::vector<std::uint8_t> harvested_hankaku(std::span<const std::uint8_t> system, std::uint8_t height)
 {
     const btron_grid grid(system);
     std::vector<std::uint8_t> out = harvest_header(8, height, 0);
@@ -356,15 +268,10 @@ inline std::vector<std::uint8_t> harvested_hankaku(std::span<const std::uint8_t>
     return out;
 }
 
-struct program_result {
-    int status = 255;
-    file_tree before;  // the scratch directory as the run found it
-    file_tree files;   // and as it left it
-};
 
 // Where a run writes `name`: the file behind a link that points to one or
 // to nothing (the file is then created), or the name itself.
-inline std::string written_name(const file_tree& tree, const std::string& name)
+std::string written_name(const file_tree& tree, const std::string& name)
 {
     const auto found = tree.find(name);
     if (found == tree.end() || found->second.kind != file_entry::kind::link)
@@ -376,10 +283,11 @@ inline std::string written_name(const file_tree& tree, const std::string& name)
 
 // Runs one case in `dir`, which must be the current directory and holds
 // nothing of value: it is emptied first.
-inline program_result check_program(const program_case& c, const std::filesystem::path& dir)
+
+program_result run_case(const program_case& c, const std::filesystem::path& dir)
 {
     namespace fs = std::filesystem;
-    FUZZ_CHECK(fs::equivalent(fs::current_path(), dir));
+    FONT_CHECK(fs::equivalent(fs::current_path(), dir));
     for (const auto& entry : fs::directory_iterator(dir))
         fs::remove_all(entry.path());
 
@@ -437,15 +345,15 @@ inline program_result check_program(const program_case& c, const std::filesystem
     case program::gridscope: {
         std::int32_t size = -1;
         const file_image image = load_file(font_file_name, 0, &size);
-        FUZZ_CHECK(image == c.font && size == static_cast<std::int64_t>(image.size()));
+        FONT_CHECK(image == c.font && size == static_cast<std::int64_t>(image.size()));
         const std::int32_t limit = static_cast<std::int32_t>(c.font.size() / 2);
         const file_image head = load_file(font_file_name, limit, &size);
-        FUZZ_CHECK(head.size() == (limit > 0 ? static_cast<std::size_t>(limit) : c.font.size()));
-        FUZZ_CHECK(std::equal(head.begin(), head.end(), c.font.begin()));
-        FUZZ_CHECK(load_file(font_file_name, 0, nullptr).empty());
+        FONT_CHECK(head.size() == (limit > 0 ? static_cast<std::size_t>(limit) : c.font.size()));
+        FONT_CHECK(std::equal(head.begin(), head.end(), c.font.begin()));
+        FONT_CHECK(load_file(font_file_name, 0, nullptr).empty());
         result.status = run_program_main(c.which == program::cellscope ? cellscope_main : gridscope_main,
                                          {c.which == program::cellscope ? "cellscope" : "gridscope", font_file_name, "-d"});
-        FUZZ_CHECK(result.status == 255);
+        FONT_CHECK(result.status == 255);
         break;
     }
     case program::glyphgraft: {
@@ -464,9 +372,9 @@ inline program_result check_program(const program_case& c, const std::filesystem
         // A font with no glyph for any cell writes nothing, so no limit stops it.
         std::int64_t stored = 0;
         const std::vector<std::uint8_t> grafted = fits ? grafted_system_font(c.font, c.system, stored) : c.system;
-        FUZZ_CHECK(result.status == (fits && (room || stored == 0) ? 0 : 255));
+        FONT_CHECK(result.status == (fits && (room || stored == 0) ? 0 : 255));
         if (result.status == 0 && stored > 0) {
-            FUZZ_CHECK(read_whole(target).size() == c.system.size());
+            FONT_CHECK(read_file(target).size() == c.system.size());
             expected[target] = file_with(grafted);
         }
         break;
@@ -480,10 +388,10 @@ inline program_result check_program(const program_case& c, const std::filesystem
             const file_size_limit limit(c.size_limit);
             result.status = run_program_main(glyphharvest_main, {"glyphharvest", zenkaku ? "z" : "h"});
         }
-        FUZZ_CHECK(result.status == (fits && room ? 0 : 255));
+        FONT_CHECK(result.status == (fits && room ? 0 : 255));
         const auto output = [&](const std::string& name, std::vector<std::uint8_t> bytes, std::size_t size) {
             const std::string written = written_name(result.before, name);
-            FUZZ_CHECK(read_whole(written).size() == size);
+            FONT_CHECK(read_file(written).size() == size);
             expected[written] = file_with(std::move(bytes));
         };
         if (result.status == 0 && zenkaku) {
@@ -501,4 +409,35 @@ inline program_result check_program(const program_case& c, const std::filesystem
     return result;
 }
 
-}  // namespace fuzz_checks
+
+}  // namespace
+
+file_size_limit::file_size_limit(std::int64_t bytes)
+{
+    if (bytes < 0)
+        return;
+    std::signal(SIGXFSZ, SIG_IGN);
+    FONT_CHECK(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), saved.rlim_cur);
+    FONT_CHECK(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
+    active = true;
+}
+
+file_size_limit::~file_size_limit()
+{
+    if (active)
+        setrlimit(RLIMIT_FSIZE, &saved);
+}
+
+program_result check_program(const program_case& c, const std::filesystem::path& dir, breach_policy policy)
+{
+    try {
+        return run_case(c, dir);
+    } catch (const check_failure& failure) {
+        apply_policy(failure, policy);
+    }
+    return {};
+}
+
+}  // namespace font_checks
