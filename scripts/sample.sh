@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds the four programs and takes the sample fonts along the whole road, in
+# Builds the programs and takes the sample fonts along the whole road, in
 # build/sample-road/: graft a Gothic FONTX2 font and the half-width sample into
 # copies of the sample system fonts, show one glyph before and after, harvest
-# FONTX2 fonts back and look at those.
+# FONTX2 fonts back and look at those, then carry the harvested font to BDF and
+# back with glyphport and draw the system font as a glyph sheet.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
@@ -54,5 +55,18 @@ step "cellscope jpnhn19x.qlt -d  (the glyph of code 0x41)"
 "$bin/inspect/cellscope" jpnhn19x.qlt -d > hankaku.dump || true
 head -n 4 hankaku.dump
 grep -A19 '^>0041$' hankaku.dump
+
+step "glyphport jpnzn16x.qlt jpnzn16x.bdf  (and back to FONTX2)"
+"$bin/convert/glyphport" jpnzn16x.qlt jpnzn16x.bdf && echo "(status 0)"
+head -n 3 jpnzn16x.bdf
+"$bin/convert/glyphport" jpnzn16x.bdf back.fnt
+# The CodeTables may cut the runs differently; the glyphs must be the same.
+"$bin/inspect/cellscope" jpnzn16x.qlt -d | sed -n '/^>/,$p' > harvested.glyphs
+"$bin/inspect/cellscope" back.fnt -d | sed -n '/^>/,$p' > back.glyphs
+cmp harvested.glyphs back.glyphs
+echo "(back.fnt holds the same $(grep -c '^>' back.glyphs) glyphs)"
+step "glyphport 基本明朝.000 mincho.png --range 2421-257e"
+"$bin/convert/glyphport" "$mincho" mincho.png --range 2421-257e && echo "(status 0)"
+echo "($(wc -c < mincho.png) bytes of PNG)"
 echo
 echo "the road ran through; its files are in build/sample-road"
