@@ -77,6 +77,10 @@ int make_fontx2_zenkaku_font()
     if (!system)
         return status_failed;
     const btron_view cells = read_btron(system->image);
+    // The system font is read unlocked: a graft replaces it in one step.
+    replace_lock lock;
+    const char* const outputs[] = {zenkaku_fontx2_name};
+    lock_targets(lock, outputs);
     pending_file out;
     if (!open_pending_file(out, zenkaku_fontx2_name))
         return status_failed;
@@ -103,6 +107,9 @@ int make_fontx2_hankaku_font()
     if (!system)
         return status_failed;
     const btron_view cells = read_btron(system->image);
+    replace_lock lock;
+    const char* const names[] = {hankaku16_fontx2_name, hankaku19_fontx2_name};
+    lock_targets(lock, names);
     pending_file out16;
     pending_file out19;
     if (!open_pending_file(out16, hankaku16_fontx2_name) || !open_pending_file(out19, hankaku19_fontx2_name))

@@ -1,5 +1,6 @@
 #include "pending_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform.h"
@@ -127,4 +128,34 @@ bool commit_pending_files(std::span<pending_file* const> files)
     for (const pending_file* file : files)
         sync_directory_of(file->target);
     return true;
+}
+
+void lock_targets(replace_lock& lock, std::span<const char* const> targets)
+{
+    struct target_directory {
+        std::string target;
+        std::string identity;
+    };
+    std::vector<target_directory> found;
+    for (const char* name : targets) {
+        const std::string target = file_behind(name);
+        directory_lock opened;
+        if (target.empty() || !open_directory_lock(target, opened))
+            continue;
+        found.push_back({target, opened.identity});
+        const bool known = std::any_of(lock.locks.begin(), lock.locks.end(),
+                                       [&](const directory_lock& l) { return l.identity == opened.identity; });
+        if (!known)
+            lock.locks.push_back(std::move(opened));
+    }
+    std::sort(lock.locks.begin(), lock.locks.end(),
+              [](const directory_lock& a, const directory_lock& b) { return a.identity < b.identity; });
+    for (directory_lock& l : lock.locks)
+        take_directory_lock(l);
+    for (const target_directory& t : found) {
+        const bool held = std::any_of(lock.locks.begin(), lock.locks.end(),
+                                      [&](const directory_lock& l) { return l.identity == t.identity && l.held; });
+        if (held)
+            remove_left_temp_files(t.target);
+    }
 }

@@ -5,6 +5,9 @@
 #include <span>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform.h"
 
 // A file written under a temporary name beside its target and moved over the
 // target only once it is complete, so that a failed run never leaves a target
@@ -47,3 +50,16 @@ bool commit_pending_file(pending_file& file);
 // after them. Only a kill or a crash between two of the renames can still
 // leave some targets new and the others old.
 bool commit_pending_files(std::span<pending_file* const> files);
+
+// The directory locks of a run that replaces files (see directory_lock).
+struct replace_lock {
+    std::vector<directory_lock> locks;
+};
+
+// Waits for the locks of the directories that hold `targets` (behind their
+// links), each directory once and all in one order, so that two runs never
+// wait for each other. Then removes what earlier runs, killed or crashed, left
+// of those targets' temporary files: with the lock held, no other run is
+// writing one. A directory that cannot be opened for its lock (one the user
+// may not read) is neither locked nor cleaned.
+void lock_targets(replace_lock& lock, std::span<const char* const> targets);

@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <atomic>
+#include <utility>
 
 // The watched temporary files, read by a signal handler: lock-free slots that
 // the handler may look at whenever it runs.
@@ -12,6 +13,22 @@ namespace {
 constexpr int watch_slots = 8;
 std::atomic<const char*> watched[watch_slots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// A name that create_temp_file could have given a temporary file of the
+// target whose ".NAME." is `prefix`: six letters or digits follow it.
+template <typename text>
+bool is_temp_name(const text& name, const text& prefix)
+{
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const auto c = name[i];
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -31,6 +48,21 @@ void unwatch_temp_file(int slot)
         watched[slot].store(nullptr);
 }
 
+directory_lock::directory_lock(directory_lock&& other) noexcept
+    : handle(other.handle), identity(std::move(other.identity)), held(other.held)
+{
+    other.handle = -1;
+    other.held = false;
+}
+
+directory_lock& directory_lock::operator=(directory_lock&& other) noexcept
+{
+    std::swap(handle, other.handle);
+    std::swap(identity, other.identity);
+    std::swap(held, other.held);
+    return *this;
+}
+
 #ifdef _WIN32
 
 #include <cerrno>
@@ -38,6 +70,7 @@ void unwatch_temp_file(int slot)
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -82,11 +115,19 @@ std::string random_suffix()
     return suffix;
 }
 
+// The directory part of a name (empty, or ending in its separator) and the
+// file name within it.
+std::pair<std::string, std::string> split_name(const std::string& name)
+{
+    const auto slash = name.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return {"", name};
+    return {name.substr(0, slash + 1), name.substr(slash + 1)};
+}
+
 std::string sibling_name(const std::string& target)
 {
-    const auto slash = target.find_last_of("/\\");
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto [dir, base] = split_name(target);
     return dir + "." + base + "." + random_suffix();
 }
 
@@ -212,15 +253,93 @@ void remove_file(const std::string& name)
 exit_signal_guard::exit_signal_guard() {}
 exit_signal_guard::~exit_signal_guard() {}
 
+directory_lock::~directory_lock()
+{
+    if (handle == -1)
+        return;
+    const auto mutex = reinterpret_cast<HANDLE>(handle);
+    if (held)
+        ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+bool open_directory_lock(const std::string& file, directory_lock& lock)
+{
+    std::string dir = split_name(file).first;
+    if (dir.empty())
+        dir.push_back('.');
+    const HANDLE handle = CreateFileW(wide_name(dir).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    if (!known)
+        return false;
+    const std::string identity = std::to_string(info.dwVolumeSerialNumber) + "-" +
+                                 std::to_string(info.nFileIndexHigh) + "-" + std::to_string(info.nFileIndexLow);
+    // A named mutex stands for the directory: Windows gives it up when the
+    // process ends, however it ends. Shared by every session where this user
+    // may, by the user's own session otherwise.
+    HANDLE mutex = nullptr;
+    for (const char* space : {"Global\\", "Local\\"}) {
+        const std::string name = std::string(space) + "bitmap-font-tools-" + identity;
+        mutex = CreateMutexW(nullptr, FALSE, wide_name(name).c_str());
+        if (mutex != nullptr)
+            break;
+    }
+    if (mutex == nullptr)
+        return false;
+    directory_lock opened;
+    opened.handle = reinterpret_cast<std::intptr_t>(mutex);
+    opened.identity = identity;
+    lock = std::move(opened);
+    return true;
+}
+
+bool take_directory_lock(directory_lock& lock)
+{
+    if (lock.handle == -1)
+        return false;
+    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), INFINITE);
+    lock.held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return lock.held;
+}
+
+void remove_left_temp_files(const std::string& target)
+{
+    const auto [dir, base] = split_name(target);
+    const std::wstring wide_dir = wide_name(dir);
+    const std::wstring prefix = wide_name("." + base + ".");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((wide_dir + prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::wstring> left;
+    do {
+        const std::wstring name = found.cFileName;
+        if (is_temp_name(name, prefix))
+            left.push_back(name);
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    for (const std::wstring& name : left)
+        _wremove((wide_dir + name).c_str());
+}
+
 #else
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
@@ -526,6 +645,59 @@ exit_signal_guard::~exit_signal_guard()
 {
     if (--guard_depth == 0)
         sigprocmask(SIG_SETMASK, &unguarded_mask, nullptr);
+}
+
+directory_lock::~directory_lock()
+{
+    // Closing the directory gives up the lock.
+    if (handle >= 0)
+        close(static_cast<int>(handle));
+}
+
+bool open_directory_lock(const std::string& file, directory_lock& lock)
+{
+    const int fd = open(directory_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    directory_lock opened;
+    opened.handle = fd;
+    opened.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    lock = std::move(opened);
+    return true;
+}
+
+bool take_directory_lock(directory_lock& lock)
+{
+    if (lock.handle < 0)
+        return false;
+    while (flock(static_cast<int>(lock.handle), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    lock.held = true;
+    return true;
+}
+
+void remove_left_temp_files(const std::string& target)
+{
+    const std::string dir_name = directory_of(target);
+    DIR* dir = opendir(dir_name.c_str());
+    if (dir == nullptr)
+        return;
+    const std::string prefix = "." + base_of(target) + ".";
+    std::vector<std::string> left;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (is_temp_name(name, prefix))
+            left.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : left)
+        unlink((dir_name + "/" + name).c_str());
 }
 
 #endif

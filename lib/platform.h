@@ -9,6 +9,7 @@
 // from the command line, which is read wide and kept as UTF-8) is decoded as
 // UTF-8, any other name (the system fonts' Shift_JIS names) as code page 932.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -70,6 +71,34 @@ void sync_directory_of(const std::string& name);
 bool keep_old_file(const std::string& target, std::string& kept);
 
 void remove_file(const std::string& name);
+
+// An advisory lock on the directory that holds a file. Every run of these
+// programs that replaces files takes the lock of their directory before it
+// reads what it changes and holds it until they are replaced, so no two runs
+// change one file at once, and the holder knows that no other run is writing
+// a temporary file there. A kill or a crash gives the lock up.
+struct directory_lock {
+    std::intptr_t handle = -1;
+    std::string identity;  // the same for every name of one directory
+    bool held = false;
+
+    directory_lock() = default;
+    directory_lock(directory_lock&& other) noexcept;
+    directory_lock& operator=(directory_lock&& other) noexcept;
+    directory_lock(const directory_lock&) = delete;
+    directory_lock& operator=(const directory_lock&) = delete;
+    ~directory_lock();
+};
+
+// Opens the lock of the directory that holds `file`; false when it cannot.
+bool open_directory_lock(const std::string& file, directory_lock& lock);
+
+// Waits until this run holds the opened lock.
+bool take_directory_lock(directory_lock& lock);
+
+// Removes the files ".NAME.XXXXXX" beside `target` that a temporary file of
+// it could have left. Only a run that holds the directory's lock may call it.
+void remove_left_temp_files(const std::string& target);
 
 // Temporary files that the signals of start_program remove. At most a few
 // are watched at once; watch_temp_file gives -1 when no slot is free. The

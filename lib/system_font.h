@@ -8,6 +8,7 @@
 
 #include "btron_view.h"
 #include "file_image.h"
+#include "pending_file.h"
 
 // Under their Shift_JIS names, and the UTF-8 spelling under which a copy from
 // a BTRON disk often arrives.
@@ -31,6 +32,11 @@ struct system_font {
 // cells of 16 x 16 dots (full-width) or 8 x 16 (half-width). std::nullopt
 // when it cannot be loaded or fails a check.
 std::optional<system_font> load_system_font(system_font_kind kind);
+
+// Takes the lock for changing the kind's font (see lock_targets), before it is
+// loaded: another run that changes it waits until this one has replaced it,
+// so neither writes back a font read before the other's change.
+void lock_system_font(system_font_kind kind, replace_lock& lock);
 
 // The bytes of a cell line of the kind's font: 2 full-width, 1 half-width.
 inline constexpr int system_font_line_bytes(system_font_kind kind)

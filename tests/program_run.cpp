@@ -19,6 +19,17 @@
 
 namespace {
 
+// The argument vector of execv, pointing into `program` and `args`.
+std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Standard error is captured only when `err` is given: elsewhere it stays the
 // test's, so that sanitizer reports show.
 run_result run_child(const std::string& program, const std::vector<std::string>& args, const run_options& options,
@@ -28,11 +39,7 @@ run_result run_child(const std::string& program, const std::vector<std::string>&
     int err[2] = {-1, -1};
     if (pipe(out) != 0 || (err_text != nullptr && pipe(err) != 0))
         throw std::runtime_error("pipe");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(program, args);
 
     const pid_t pid = fork();
     if (pid < 0)
@@ -131,6 +138,32 @@ run_result run_in(const scratch_dir& dir, const std::string& program, const std:
     options.cwd = dir.path;
     options.file_size_limit = file_size_limit;
     return run_program(program, args, options);
+}
+
+pid_t start_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv = argv_of(program, args);
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork");
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        if (chdir(dir.path.c_str()) != 0)
+            _exit(201);
+        execv(program.c_str(), argv.data());
+        _exit(203);
+    }
+    return pid;
+}
+
+int wait_for(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 run_result run_as_nobody(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,

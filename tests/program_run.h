@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,12 @@ private:
     int read_end = -1;
     std::thread writer;
 };
+
+// Starts a program in `dir`, its output thrown away, for a test that runs
+// several at once or signals one; wait_for gives its status as run_result
+// tells it.
+pid_t start_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args);
+int wait_for(pid_t pid);
 
 // The unprivileged user and group of the tests that need a second user.
 inline constexpr unsigned nobody_id = 65534;

@@ -1,0 +1,82 @@
+// Runs at the same time in one directory: two grafts into one system font
+// both land, and a run that holds the directory's lock removes what a killed
+// earlier run left of its own files' temporary files, and nothing else.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+pid_t start_graft(const scratch_dir& dir, const std::string& font)
+{
+    return start_in(dir, glyphgraft_path, {font});
+}
+
+// Two fonts of disjoint codes (rows 0x21 and 0x30) grafted at once: neither
+// run may write back a font read before the other replaced it.
+TEST(ConcurrentGrafts, BothLand)
+{
+    const bytes system = btron_font(zenkaku_cells());
+    const bytes row21 = fontx2_zenkaku(16, 16, {{0x8140, 0x817E}});
+    const bytes row30 = fontx2_zenkaku(16, 16, {{0x889F, 0x88FC}});
+    scratch_dir reference;
+    write_file(reference / zenkaku_system_font, system);
+    write_file(reference / "a.fnt", row21);
+    write_file(reference / "b.fnt", row30);
+    ASSERT_EQ(wait_for(start_graft(reference, "a.fnt")), 0);
+    ASSERT_EQ(wait_for(start_graft(reference, "b.fnt")), 0);
+    const bytes both = read_file(reference / zenkaku_system_font);
+
+    constexpr int trials = 40;
+    int lost = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        scratch_dir dir;
+        write_file(dir / zenkaku_system_font, system);
+        write_file(dir / "a.fnt", row21);
+        write_file(dir / "b.fnt", row30);
+        const pid_t a = start_graft(dir, "a.fnt");
+        const pid_t b = start_graft(dir, "b.fnt");
+        EXPECT_EQ(wait_for(a), 0) << "trial " << trial;
+        EXPECT_EQ(wait_for(b), 0) << "trial " << trial;
+        lost += read_file(dir / zenkaku_system_font) != both;
+        EXPECT_EQ(list_dir(dir.path).size(), 3u) << "trial " << trial;
+    }
+    EXPECT_EQ(lost, 0) << "of " << trials << " trials";
+}
+
+TEST(LeftTemporaryFiles, AreRemovedByTheNextRunOfTheirFilesOnly)
+{
+    scratch_dir dir;
+    bytes blank = read_sample("mincho16.btron");
+    std::fill(blank.begin() + 136, blank.end(), 0);
+    write_file(dir / zenkaku_system_font, blank);
+    write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+    write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+    const std::vector<std::string> left = {
+        "." + zenkaku_system_font + ".Ab12Cd", ".jpnzn16x.qlt.Zz99yy", ".jpnhn16x.qlt.Q1w2e3", ".jpnhn19x.qlt.abcdef",
+    };
+    const std::vector<std::string> others = {
+        "." + hankaku_system_font + ".Ab12Cd",  // no run here replaced the half-width font
+        ".font.fnt.abcdef", ".jpnzn16x.qlt.toolong", ".jpnzn16x.qlt.ab-def", "jpnzn16x.qlt.abcdef", "notes.txt",
+    };
+    for (const auto& name : left)
+        write_file(dir / name, bytes(4096, 1));
+    for (const auto& name : others)
+        write_file(dir / name, bytes{2});
+    expect_run(run_in(dir, glyphgraft_path, {"font.fnt"}), converter_success, "graft");
+    expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "harvest z");
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_success, "harvest h");
+    std::vector<std::string> expected = others;
+    for (const char* name : {"font.fnt", "jpnhn16x.qlt", "jpnhn19x.qlt", "jpnzn16x.qlt"})
+        expected.push_back(name);
+    expected.push_back(zenkaku_system_font);
+    expected.push_back(hankaku_system_font);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list_dir(dir.path), expected);
+}
+
+}  // namespace
