@@ -5,24 +5,18 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <unistd.h>
 
 #include "program_checks.h"
+#include "program_run.h"
 
 namespace {
 
-std::filesystem::path scratch;
+std::optional<scratch_dir> scratch;
 int home = -1;  // the directory the fuzzer keeps its corpus and findings relative to
-
-void remove_scratch()
-{
-    std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(scratch, ignored);
-}
 
 }  // namespace
 
@@ -33,17 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Every successful conversion syncs its files: a RAM-backed directory
     // keeps that cheap unless TMPDIR asks for another place.
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir
-                       : std::filesystem::is_directory("/dev/shm") ? "/dev/shm"
-                                                                  : "/tmp";
-    std::string pattern = base + "/font-fuzz.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    scratch = std::filesystem::canonical(pattern);
+    scratch.emplace(tmpdir != nullptr && *tmpdir != '\0' ? scratch_place::temp : scratch_place::memory);
     home = open(".", O_RDONLY | O_DIRECTORY);
     if (home < 0)
         std::abort();
-    std::atexit(remove_scratch);
     return 0;
 }
 
@@ -51,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The programs work in the current directory; the fuzzer's own paths are
     // relative to the one it was started in.
-    std::filesystem::current_path(scratch);
-    font_checks::check_program(font_checks::program_case_from(std::span(data, size)), scratch,
+    std::filesystem::current_path(scratch->path);
+    font_checks::check_program(font_checks::program_case_from(std::span(data, size)), scratch->path,
                               font_checks::breach_policy::abort);
     if (fchdir(home) != 0)
         std::abort();

@@ -29,14 +29,6 @@ bytes all_byte_values(std::size_t length)
     return content;
 }
 
-int mode_of(const fs::path& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
-
 // Sets the process umask for the life of the guard.
 struct umask_guard {
     mode_t saved;
@@ -176,7 +168,7 @@ TEST(SaveFile, ReplacesAnExistingFileAndKeepsItsPermissionBits)
     const sample samples[] = {{0600, 50, 10}, {0640, 10, 5000}, {0604, 1, 1}, {0755, 4096, 4096}, {0666, 7, 8}};
     for (const auto& s : samples) {
         write_file(dir / "font", bytes(s.old_length, 0xEE));
-        fs::permissions(dir / "font", static_cast<fs::perms>(s.mode));
+        ASSERT_TRUE(set_mode(dir / "font", s.mode));
         const bytes content = all_byte_values(s.new_length);
         EXPECT_EQ(save_file((dir / "font").c_str(), content), static_cast<std::int32_t>(s.new_length));
         EXPECT_EQ(read_file(dir / "font"), content);
@@ -211,7 +203,7 @@ TEST(SaveFile, RefusesAnEmptyBufferAndTouchesNothing)
     scratch_dir dir;
     const bytes old = all_byte_values(20);
     write_file(dir / "font", old);
-    fs::permissions(dir / "font", static_cast<fs::perms>(0640));
+    ASSERT_TRUE(set_mode(dir / "font", 0640));
     const std::uint8_t one = 1;
     const std::span<const std::uint8_t> empties[] = {{}, std::span<const std::uint8_t>(&one, 0)};
     for (const auto& empty : empties) {
@@ -250,7 +242,7 @@ TEST(SaveFile, KeepsTheOldFileWhenTheWriteFails)
     scratch_dir dir;
     const bytes old = all_byte_values(10);
     write_file(dir / "font", old);
-    fs::permissions(dir / "font", static_cast<fs::perms>(0604));
+    ASSERT_TRUE(set_mode(dir / "font", 0604));
     const bytes content = all_byte_values(64 * 1024);
     for (const char* name : {"font", "new"}) {
         const std::string target = (dir / name).string();
@@ -276,12 +268,12 @@ TEST(SaveFile, KeepsTheOldFileInADirectoryThatCannotBeWritten)
     // The file itself is writable, but no temporary file can be made beside
     // it. Root ignores directory modes, so the child gives that up first.
     scratch_dir dir;
-    fs::permissions(dir.path, static_cast<fs::perms>(0755));
+    ASSERT_TRUE(set_mode(dir.path, 0755));
     fs::create_directory(dir / "locked");
     const bytes old = all_byte_values(10);
     write_file(dir / "locked" / "font", old);
-    fs::permissions(dir / "locked" / "font", static_cast<fs::perms>(0666));
-    fs::permissions(dir / "locked", static_cast<fs::perms>(0555));
+    ASSERT_TRUE(set_mode(dir / "locked" / "font", 0666));
+    ASSERT_TRUE(set_mode(dir / "locked", 0555));
     const std::string target = (dir / "locked" / "font").string();
     const bytes content = all_byte_values(100);
     const int status = in_child([&] {
@@ -289,7 +281,7 @@ TEST(SaveFile, KeepsTheOldFileInADirectoryThatCannotBeWritten)
             return child_cannot_drop_root;
         return save_file(target.c_str(), content) == -1 ? 0 : 1;
     });
-    fs::permissions(dir / "locked", static_cast<fs::perms>(0755));
+    ASSERT_TRUE(set_mode(dir / "locked", 0755));
     if (status == child_cannot_drop_root)
         GTEST_SKIP() << "cannot give up root here";
     EXPECT_EQ(status, 0);
@@ -302,17 +294,17 @@ TEST(SaveFile, KeepsAFileThatTheUserMayNotWrite)
 {
     // Renaming over it would succeed; writing it in place would not.
     scratch_dir dir;
-    fs::permissions(dir.path, static_cast<fs::perms>(0777));
+    ASSERT_TRUE(set_mode(dir.path, 0777));
     const bytes old = all_byte_values(10);
     write_file(dir / "font", old);
-    fs::permissions(dir / "font", static_cast<fs::perms>(0444));
+    ASSERT_TRUE(set_mode(dir / "font", 0444));
     const std::string target = (dir / "font").string();
     const int status = in_child([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             return child_cannot_drop_root;
         return save_file(target.c_str(), all_byte_values(100)) == -1 ? 0 : 1;
     });
-    fs::permissions(dir.path, static_cast<fs::perms>(0700));
+    ASSERT_TRUE(set_mode(dir.path, 0700));
     if (status == child_cannot_drop_root)
         GTEST_SKIP() << "cannot give up root here";
     EXPECT_EQ(status, 0);

@@ -81,14 +81,6 @@ int changed_cells(const bytes& before, const bytes& after, const btron_params& p
     return changed;
 }
 
-unsigned permission_bits(const fs::path& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return ~0u;
-    return st.st_mode & 07777;
-}
-
 // A scratch directory holding both system fonts.
 struct graft_dir {
     scratch_dir dir;
@@ -430,12 +422,12 @@ TEST(Glyphgraft, GraftsAFontReadFromAPipeAsFromTheFile)
 
 TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
 {
-    for (const unsigned mode : {0600u, 0640u, 0604u, 0200u}) {
+    for (const int mode : {0600, 0640, 0604, 0200}) {
         graft_dir d;
         write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
-        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
+        ASSERT_TRUE(set_mode(d.dir / hankaku_system_font, mode));
         expect_run(d.graft({fontx2_name}), converter_success, std::to_string(mode));
-        EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
+        EXPECT_EQ(mode_of(d.dir / hankaku_system_font), mode);
         EXPECT_EQ(changed_cells(d.hankaku, read_file(d.dir / hankaku_system_font), hankaku_cells()), 158);
         EXPECT_EQ(list_dir(d.dir.path).size(), 3u);
     }
@@ -445,16 +437,16 @@ TEST(Glyphgraft, RewrittenSystemFontKeepsItsPermissionBits)
 // could write it all the same, leaves it alone too.
 TEST(Glyphgraft, SystemFontThatNobodyMayWriteIsNotReplaced)
 {
-    for (const unsigned mode : {0444u, 0400u, 0555u, 0000u}) {
+    for (const int mode : {0444, 0400, 0555, 0000}) {
         graft_dir d;
         write_file(d.dir / fontx2_name, hankaku_fontx2(8, 16));
-        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), mode), 0);
+        ASSERT_TRUE(set_mode(d.dir / hankaku_system_font, mode));
         const auto before = snapshot(d.dir.path);
         const run_result result = d.graft({fontx2_name});
         // Unreadable as a user other than root: refused all the same.
         expect_run(result, converter_failure, std::to_string(mode));
-        EXPECT_EQ(permission_bits(d.dir / hankaku_system_font), mode);
-        ASSERT_EQ(chmod((d.dir / hankaku_system_font).c_str(), 0600), 0);
+        EXPECT_EQ(mode_of(d.dir / hankaku_system_font), mode);
+        ASSERT_TRUE(set_mode(d.dir / hankaku_system_font, 0600));
         EXPECT_EQ(snapshot(d.dir.path), before) << mode;
     }
 }
@@ -490,9 +482,9 @@ TEST(Glyphgraft, ReadOnlyDirectoryLeavesTheSystemFontAsItWas)
         ASSERT_EQ(chown((d.dir / hankaku_system_font).c_str(), nobody_id, nobody_id), 0);
     }
     const auto before = snapshot(d.dir.path);
-    ASSERT_EQ(chmod(d.dir.path.c_str(), 0555), 0);
+    ASSERT_TRUE(set_mode(d.dir.path, 0555));
     const run_result result = as_root ? run_as_nobody(d.dir, glyphgraft_path, {fontx2_name}) : d.graft({fontx2_name});
-    ASSERT_EQ(chmod(d.dir.path.c_str(), 0700), 0);
+    ASSERT_TRUE(set_mode(d.dir.path, 0700));
     if (result.status == -1)
         GTEST_SKIP() << "no second user to run the program as";
     expect_run(result, converter_failure, "read-only directory");

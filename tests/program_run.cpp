@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +250,19 @@ feeding_pipe::~feeding_pipe()
     // A reader that stopped early must not leave the writer blocked.
     close(read_end);
     writer.join();
+}
+
+int mode_of(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool set_mode(const std::filesystem::path& path, int mode)
+{
+    return chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
 bytes read_file(const std::filesystem::path& path)

@@ -108,6 +108,10 @@ run_result run_injected(const scratch_dir& dir, const std::vector<std::string>& 
                         const std::vector<std::string>& args);
 
 bytes read_file(const std::filesystem::path& path);
+// A file's permission bits with the set-id and sticky bits, or -1 where it
+// cannot be examined; and setting them, false where that fails.
+int mode_of(const std::filesystem::path& path);
+bool set_mode(const std::filesystem::path& path, int mode);
 void write_file(const std::filesystem::path& path, const bytes& content);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> list_dir(const std::filesystem::path& path);

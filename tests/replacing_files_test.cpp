@@ -134,8 +134,8 @@ TEST(TwoFileCommit, AnotherUsersSecondFileInAStickyDirectoryLeavesBothOld)
     if (geteuid() == 0) {
         ASSERT_EQ(chown((d.dir / hankaku16).c_str(), nobody_id, nobody_id), 0);
     }
-    ASSERT_EQ(chmod((d.dir / hankaku19).c_str(), 0666), 0);
-    ASSERT_EQ(chmod(d.dir.path.c_str(), 01777), 0);
+    ASSERT_TRUE(set_mode(d.dir / hankaku19, 0666));
+    ASSERT_TRUE(set_mode(d.dir.path, 01777));
     const auto before = snapshot(d.dir.path);
     const run_result r = run_as_nobody(d.dir, glyphharvest_path, {"h"});
     if (r.status == -1)
@@ -179,9 +179,9 @@ TEST(ReplacedFiles, KeepTheirGroupWhenAMemberReplacesThem)
     write_file(d.dir / "font.fnt", read_sample("shnmk16min.fnt"));
     if (geteuid() == 0) {
         ASSERT_EQ(chown((d.dir / zenkaku_system_font).c_str(), 0, group), 0);
-        ASSERT_EQ(chmod((d.dir / zenkaku_system_font).c_str(), 0664), 0);
+        ASSERT_TRUE(set_mode(d.dir / zenkaku_system_font, 0664));
     }
-    ASSERT_EQ(chmod(d.dir.path.c_str(), 0777), 0);
+    ASSERT_TRUE(set_mode(d.dir.path, 0777));
     const run_result r = run_as_nobody(d.dir, glyphgraft_path, {"font.fnt"}, std::to_string(group));
     if (r.status == -1)
         GTEST_SKIP() << "no second user to run the program as";
@@ -265,7 +265,7 @@ TEST(Links, InAStickyWorldWritableDirectoryFollowsTheKernelsRule)
             ASSERT_EQ(lchown((d / "shared" / name).c_str(), c.link_owner, c.link_owner), 0);
         };
         ASSERT_EQ(chown((d / "shared").c_str(), c.dir_owner, c.dir_owner), 0);
-        ASSERT_EQ(chmod((d / "shared").c_str(), c.dir_mode), 0);
+        ASSERT_TRUE(set_mode(d / "shared", c.dir_mode));
         const run_options in_shared{d / "shared"};
 
         // The output of glyphharvest, and the system font of glyphgraft; the
@@ -289,7 +289,7 @@ TEST(Links, InAStickyWorldWritableDirectoryFollowsTheKernelsRule)
             expect_run(graft, converter_failure, c.what);
             EXPECT_EQ(snapshot(d / "private"), private_before) << c.what;
         }
-        ASSERT_EQ(chmod((d / "shared").c_str(), 0700), 0);
+        ASSERT_TRUE(set_mode(d / "shared", 0700));
     }
 }
 
@@ -337,13 +337,13 @@ TEST(ReadOnlyFiles, AreNotReplacedEvenByRoot)
 {
     for (const std::string& name : {hankaku16, hankaku19}) {
         harvest_dir d;
-        ASSERT_EQ(chmod((d.dir / name).c_str(), 0444), 0);
+        ASSERT_TRUE(set_mode(d.dir / name, 0444));
         const auto before = snapshot(d.dir.path);
         expect_run(run_in(d.dir, glyphharvest_path, {"h"}), converter_failure, name);
         EXPECT_EQ(snapshot(d.dir.path), before) << name;
     }
     harvest_dir d;
-    ASSERT_EQ(chmod((d.dir / zenkaku16).c_str(), 0444), 0);
+    ASSERT_TRUE(set_mode(d.dir / zenkaku16, 0444));
     const auto before = snapshot(d.dir.path);
     expect_run(run_in(d.dir, glyphharvest_path, {"z"}), converter_failure, zenkaku16);
     EXPECT_EQ(snapshot(d.dir.path), before);
