@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "btron_patch.h"
+#include "file_size_limit.h"
 #include "fontx2_make.h"
 #include "platform.h"
 #include "program_run.h"
@@ -37,8 +37,7 @@ int limited_run(const fs::path& dir, std::int64_t limit, Convert&& convert)
         int argc = 0;
         char** argv = nullptr;
         start_program(argc, argv);
-        const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-        if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &rl) != 0)
+        if (chdir(dir.c_str()) != 0 || !limit_file_size(limit))
             _exit(201);
         _exit(convert());
     }

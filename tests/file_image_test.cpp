@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "file_image.h"
+#include "file_size_limit.h"
 #include "platform.h"
 #include "program_run.h"
 
@@ -251,8 +251,7 @@ TEST(SaveFile, KeepsTheOldFileWhenTheWriteFails)
             int argc = 0;
             char** argv = nullptr;
             start_program(argc, argv);
-            const rlimit limit{1024, 1024};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!limit_file_size(1024))
                 return 2;
             return save_file(target.c_str(), content) == -1 ? 0 : 1;
         });

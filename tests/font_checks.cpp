@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
 #include "btron_font.h"
 #include "char_transfer.h"
+#include "file_size_limit.h"
 #include "font_builders.h"
 #include "font_models.h"
 #include "fontx2_font.h"
@@ -21,11 +21,7 @@ namespace font_checks {
 {
     // A converter may have run under a small file size limit; the report and
     // the saved input must not be cut by it.
-    rlimit limit{};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    lift_file_size_limit();
     throw check_failure(std::string(file) + ":" + std::to_string(line) + ": check failed: " + what);
 }
 

@@ -8,6 +8,7 @@
 
 #include "btron_font.h"
 #include "file_image.h"
+#include "file_size_limit.h"
 #include "font_builders.h"
 #include "font_models.h"
 #include "fontx2_font.h"
@@ -411,24 +412,6 @@ program_result run_case(const program_case& c, const std::filesystem::path& dir)
 
 
 }  // namespace
-
-file_size_limit::file_size_limit(std::int64_t bytes)
-{
-    if (bytes < 0)
-        return;
-    std::signal(SIGXFSZ, SIG_IGN);
-    FONT_CHECK(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), saved.rlim_cur);
-    FONT_CHECK(setrlimit(RLIMIT_FSIZE, &lowered) == 0);
-    active = true;
-}
-
-file_size_limit::~file_size_limit()
-{
-    if (active)
-        setrlimit(RLIMIT_FSIZE, &saved);
-}
 
 program_result check_program(const program_case& c, const std::filesystem::path& dir, breach_policy policy)
 {

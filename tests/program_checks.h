@@ -11,7 +11,6 @@
 #include <map>
 #include <span>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "font_checks.h"
@@ -78,16 +77,5 @@ struct program_result {
 // Runs one case in `dir`, which must be the current directory and holds
 // nothing of value: it is emptied first.
 program_result check_program(const program_case& c, const std::filesystem::path& dir, breach_policy policy);
-
-// The process's file size limit, lowered to `bytes` (-1: left as it is)
-// while this lives; SIGXFSZ is ignored, so a write past it fails instead.
-struct file_size_limit {
-    rlimit saved{};
-    bool active = false;
-    explicit file_size_limit(std::int64_t bytes);
-    ~file_size_limit();
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-};
 
 }  // namespace font_checks

@@ -11,12 +11,13 @@
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "file_size_limit.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ run_result run_child(const std::string& program, const std::vector<std::string>&
             _exit(201);
         if (options.file_size_limit >= 0) {
             std::signal(SIGXFSZ, SIG_DFL);
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                               static_cast<rlim_t>(options.file_size_limit)};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!limit_file_size(options.file_size_limit))
                 _exit(202);
         }
         execv(program.c_str(), argv.data());
