@@ -98,21 +98,21 @@ std::int32_t transfer(std::span<std::uint8_t> image, const std::optional<glyph_p
 std::int32_t copy_fontx2_hankaku_char(std::span<std::uint8_t> image, std::int32_t code,
                                       std::span<std::uint8_t> buffer, int direction)
 {
-    return transfer(image, fontx2_hankaku_glyph(read_fontx2(image), code), buffer, direction);
+    return transfer(image, fontx2_hankaku_glyph(read_fontx2(image, fontx2_lookups::one), code), buffer, direction);
 }
 
 std::int32_t copy_fontx2_zenkaku_char(std::span<std::uint8_t> image, std::int32_t code,
                                       std::span<std::uint8_t> buffer, int direction)
 {
     fontx2_cursor cursor;
-    return transfer(image, fontx2_zenkaku_glyph(read_fontx2(image), code, cursor), buffer, direction);
+    return transfer(image, fontx2_zenkaku_glyph(read_fontx2(image, fontx2_lookups::one), code, cursor), buffer, direction);
 }
 
 std::int32_t copy_fontx2_font_char(std::span<std::uint8_t> image, std::int32_t code,
                                    std::span<std::uint8_t> buffer, int direction)
 {
     fontx2_cursor cursor;
-    return transfer(image, fontx2_glyph(read_fontx2(image), code, cursor), buffer, direction);
+    return transfer(image, fontx2_glyph(read_fontx2(image, fontx2_lookups::one), code, cursor), buffer, direction);
 }
 
 const char* bits_to_pattern(int byte)
@@ -138,7 +138,7 @@ int show_glyph(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor
 int disp_fontx2_font_char(std::span<const std::uint8_t> image, std::int32_t code)
 {
     fontx2_cursor cursor;
-    return show_glyph(read_fontx2(image), code, cursor);
+    return show_glyph(read_fontx2(image, fontx2_lookups::one), code, cursor);
 }
 
 void dump_fontx2_font(std::span<const std::uint8_t> image)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "image_bytes.h"
 #include "jis_code.h"
@@ -57,20 +56,26 @@ std::vector<fontx2_run> code_runs(const std::vector<fontx2_entry>& entries)
         edges.push_back({entries[i].end + 1, false, i});
     }
     std::sort(edges.begin(), edges.end(), [](const edge& a, const edge& b) { return a.at < b.at; });
-    std::set<std::size_t> open;
+    // At most 255 entries: flags and a scan for the lowest open one cost less
+    // than a tree's allocations, and every parse builds these runs.
+    std::vector<bool> open(entries.size());
+    std::size_t lowest = entries.size();  // no entry open
     std::vector<fontx2_run> runs;
     for (std::size_t e = 0; e < edges.size();) {
         const std::int32_t at = edges[e].at;
         for (; e < edges.size() && edges[e].at == at; ++e) {
+            const std::size_t entry = edges[e].entry;
+            open[entry] = edges[e].opens;
             if (edges[e].opens)
-                open.insert(edges[e].entry);
-            else
-                open.erase(edges[e].entry);
+                lowest = std::min(lowest, entry);
+            else if (entry == lowest)
+                while (lowest < entries.size() && !open[lowest])
+                    ++lowest;
         }
         // An open entry still has its end ahead, so e is in range.
-        if (open.empty())
+        if (lowest == entries.size())
             continue;
-        const fontx2_run run{at, edges[e].at - 1, *open.begin()};
+        const fontx2_run run{at, edges[e].at - 1, lowest};
         if (!runs.empty() && runs.back().entry == run.entry && runs.back().last + 1 == run.first)
             runs.back().last = run.last;
         else
@@ -81,7 +86,7 @@ std::vector<fontx2_run> code_runs(const std::vector<fontx2_entry>& entries)
 
 }  // namespace
 
-fontx2_view read_fontx2(std::span<const std::uint8_t> image)
+fontx2_view read_fontx2(std::span<const std::uint8_t> image, fontx2_lookups lookups)
 {
     fontx2_view font;
     font.image = image;
@@ -109,7 +114,8 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image)
             font.slots += fontx2_entry_slots(entry);
             font.entries.push_back(entry);
         }
-        font.runs = code_runs(font.entries);
+        if (lookups == fontx2_lookups::many)
+            font.runs = code_runs(font.entries);
         break;
     }
     case fontx2_kind::other:

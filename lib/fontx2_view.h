@@ -98,13 +98,18 @@ struct fontx2_view {
     std::vector<fontx2_entry> entries;
     // The same codes as rising runs, each with the entry that holds it first,
     // so that a lookup costs a binary search however the entries overlap.
+    // Empty when read for one lookup.
     std::vector<fontx2_run> runs;
     // The header, and a Zenkaku font's CodeTable, lie inside the image: only
     // then are glyphs looked up.
     bool inside = false;
 };
 
-fontx2_view read_fontx2(std::span<const std::uint8_t> image);
+// How many codes the caller will look up. The runs pay for themselves only
+// over many lookups: one code is found faster by walking the entries.
+enum class fontx2_lookups { one, many };
+
+fontx2_view read_fontx2(std::span<const std::uint8_t> image, fontx2_lookups lookups = fontx2_lookups::many);
 
 // The length the header declares; -1 for a font of neither kind.
 std::int64_t fontx2_declared_size(const fontx2_view& font);
@@ -136,6 +141,13 @@ struct fontx2_cursor {
 inline std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code, fontx2_cursor& cursor)
 {
     const std::vector<fontx2_run>& runs = font.runs;
+    if (runs.empty()) {
+        // Not indexed, or no entry holds a code: the walk in table order.
+        for (const fontx2_entry& entry : font.entries)
+            if (entry.start <= code && code <= entry.end)
+                return entry.first_slot + (code - entry.start);
+        return -1;
+    }
     const auto holds = [&](std::size_t i) { return i < runs.size() && runs[i].first <= code && code <= runs[i].last; };
     std::size_t i = cursor.run;
     if (!holds(i)) {

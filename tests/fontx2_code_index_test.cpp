@@ -71,6 +71,15 @@ void expect_plain_walk_slots(const entries& table, const std::string& label, std
     for (const std::int32_t code : codes)
         if (!same(code))
             return;
+    // A view read for one lookup walks the entries instead, to the same slots.
+    const fontx2_view unindexed = read_fontx2(image, fontx2_lookups::one);
+    for (const std::int32_t code : codes) {
+        fontx2_cursor once;
+        if (fontx2_code_slot(unindexed, code, once) != walked[static_cast<std::size_t>(code)]) {
+            ADD_FAILURE() << label << ": code " << std::hex << code << " walked without the index";
+            return;
+        }
+    }
     std::int64_t asked = 0;
     for (const auto& [start, end] : table)
         for (std::int32_t code = start; code <= end && asked < (1 << 20); ++code, ++asked)
