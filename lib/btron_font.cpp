@@ -26,7 +26,7 @@ void print_name(std::span<const std::uint8_t> image, const char* label, std::int
 // The glyph dump of a parsed font.
 int show_cell(const btron_view& font, std::int32_t code)
 {
-    const std::int32_t size = font.image_header.height_of_image * (font.image_header.width_of_image / 8);
+    const auto size = static_cast<std::int32_t>(font.image_header.height_of_image * font.cell_bytes);
     if (size > glyph_dump_limit) {
         std::printf("disp_btron_font_char: character too big(%d)\n", size);
         return -1;

@@ -68,7 +68,7 @@ std::int32_t get_fontx2_glyph_size(std::span<const std::uint8_t> image)
 
 std::int64_t get_fontx2_declared_size(std::span<const std::uint8_t> image)
 {
-    return fontx2_declared_size(read_fontx2(image));
+    return fontx2_declared_size(read_fontx2(image, fontx2_lookups::one));
 }
 
 std::int32_t copy_char_pattern(std::span<std::uint8_t> glyph, std::span<std::uint8_t> buffer,
@@ -159,7 +159,7 @@ void dump_fontx2_font(std::span<const std::uint8_t> image)
 
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)
 {
-    const fontx2_view font = read_fontx2(image);
+    const fontx2_view font = read_fontx2(image, fontx2_lookups::one);
     char name[9];
     get_fontx2_name(image, name);
     std::printf("FontName: %s\n", name);

@@ -1,9 +1,9 @@
 #include "fontx2_write.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "fontx2_font.h"
+#include "fontx2_view.h"
+#include "image_bytes.h"
 #include "jis_code.h"
 
 namespace {
@@ -13,21 +13,17 @@ struct code_run {
     std::int32_t end;
 };
 
-void put16(std::vector<std::uint8_t>& out, std::int32_t value)
-{
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
+// The header through the layout the reader uses.
 std::vector<std::uint8_t> header(const glyph_set& set, const std::string& name, int code_type)
 {
-    std::vector<std::uint8_t> out(fontx2_header_size);
-    std::memcpy(out.data(), "FONTX2", 6);
-    std::memcpy(out.data() + 6, name.data(), std::min<std::size_t>(name.size(), 8));
-    out[14] = static_cast<std::uint8_t>(set.cell_width);
-    out[15] = static_cast<std::uint8_t>(set.cell_height);
-    out[16] = static_cast<std::uint8_t>(code_type);
-    return out;
+    fontx2_header h;
+    std::copy_n(fontx2_signature, fontx2_signature_size, h.signature.begin());
+    std::copy_n(name.begin(), std::min(name.size(), fontx2_name_size), h.name.begin());
+    h.width = static_cast<std::uint8_t>(set.cell_width);
+    h.height = static_cast<std::uint8_t>(set.cell_height);
+    h.code_type = static_cast<std::uint8_t>(code_type);
+    const auto record = fontx2_header_record(h);
+    return std::vector<std::uint8_t>(record.begin(), record.end());
 }
 
 // Runs of consecutive codes; when there are more than a CodeTable holds,
@@ -106,10 +102,12 @@ fontx2_output fontx2_file(const glyph_set& set, const std::string& name)
     }
     const std::vector<code_run> runs = code_runs(codes);
     out.bytes = header(set, name, 1);
-    out.bytes.push_back(static_cast<std::uint8_t>(runs.size()));
-    for (const code_run& run : runs) {
-        put16(out.bytes, run.start);
-        put16(out.bytes, run.end);
+    out.bytes.resize(static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(runs.size()))));
+    out.bytes[fontx2_block_count_offset] = static_cast<std::uint8_t>(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto at = static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(i)));
+        put_u16(out.bytes, at, static_cast<std::uint16_t>(runs[i].start));
+        put_u16(out.bytes, at + 2, static_cast<std::uint16_t>(runs[i].end));
     }
     std::size_t next = 0;
     for (const code_run& run : runs) {

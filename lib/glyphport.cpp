@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int status_failed = 1;
+constexpr int status_error = 1;
 constexpr int status_usage = 2;
 
 const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
@@ -372,12 +372,12 @@ int run(const command_line& cl)
     const file_image file = load_input(cl.input, error);
     if (!error.empty()) {
         say(cl.input, error);
-        return status_failed;
+        return status_error;
     }
     source_glyphs source = read_source(file, cl.source);
     if (!source.error.empty()) {
         say(cl.input, source.error);
-        return status_failed;
+        return status_error;
     }
     const glyph_coding read_coding = source.set.coding;
     const glyph_coding coding = output_coding(cl, source);
@@ -389,16 +389,16 @@ int run(const command_line& cl)
         set = glyph_set_range(set, cl.range_first, cl.range_last);
     if (set.codes.empty()) {
         say(cl.input, cl.range ? "no glyph of the set in the range" : "no glyph of the set in the source");
-        return status_failed;
+        return status_error;
     }
     const output_file out = make_output(cl, set);
     if (!out.error.empty()) {
         say(cl.output, out.error);
-        return status_failed;
+        return status_error;
     }
     if (!write_output(cl.output, out.content())) {
         say(cl.output, "cannot write it");
-        return status_failed;
+        return status_error;
     }
     // Only the clipped glyphs that were written count.
     std::size_t clipped = 0;
@@ -425,7 +425,7 @@ int glyphport_main(int argc, char** argv)
     bool done = false;
     const usage_error error = parse_command_line(argc, argv, cl, done);
     if (done)
-        return std::fflush(stdout) == 0 ? 0 : status_failed;
+        return std::fflush(stdout) == 0 ? 0 : status_error;
     if (!error.empty()) {
         std::fprintf(stderr, "glyphport: %s\n%s", error.c_str(), usage_line);
         return status_usage;
