@@ -143,7 +143,8 @@ std::string choose_charmap(FT_Face face, source_coding& coding)
 std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code)
 {
     auto index_of = [face](std::int64_t charcode) -> std::int64_t {
-        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(charcode));
+        // Kept signed: -1 must not turn into a large unsigned index.
+        const std::int64_t index = FT_Get_Char_Index(face, static_cast<FT_ULong>(charcode));
         return index != 0 ? index : -1;
     };
     switch (coding) {

@@ -188,3 +188,47 @@ bytes btron_font(const btron_params& p)
                         glyph_byte(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(y * b + x));
     return image;
 }
+
+std::string bdf_font(const std::string& registry, const std::string& encoding, int pixel_size, int ascent,
+                     int descent, const std::vector<bdf_glyph>& glyphs, const std::string& properties)
+{
+    const std::string size = std::to_string(pixel_size);
+    std::string out = "STARTFONT 2.1\nFONT -test-Test-medium-r-normal--" + size + "-" + size + "0-72-72-c-" + size +
+                      "0-" + registry + "-" + encoding + "\nSIZE " + size + " 72 72\nFONTBOUNDINGBOX " + size + " " +
+                      std::to_string(ascent + descent) + " 0 " + std::to_string(-descent) + "\n";
+    std::string props = "FONT_ASCENT " + std::to_string(ascent) + "\nFONT_DESCENT " + std::to_string(descent) +
+                        "\nPIXEL_SIZE " + size + "\nCHARSET_REGISTRY \"" + registry + "\"\nCHARSET_ENCODING \"" +
+                        encoding + "\"\n" + properties;
+    out += "STARTPROPERTIES " + std::to_string(std::count(props.begin(), props.end(), '\n')) + "\n" + props +
+           "ENDPROPERTIES\nCHARS " + std::to_string(glyphs.size()) + "\n";
+    for (const bdf_glyph& g : glyphs) {
+        const int advance = g.advance >= 0 ? g.advance : g.width;
+        out += "STARTCHAR c" + std::to_string(g.code) + "\nENCODING " + std::to_string(g.code) + "\nSWIDTH " +
+               std::to_string(advance * 1000 / pixel_size) + " 0\nDWIDTH " + std::to_string(advance) + " 0\nBBX " +
+               std::to_string(g.width) + " " + std::to_string(g.height) + " " + std::to_string(g.x) + " " +
+               std::to_string(g.y) + "\nBITMAP\n";
+        for (const std::string& row : g.rows)
+            out += row + "\n";
+        out += "ENDCHAR\n";
+    }
+    return out + "ENDFONT\n";
+}
+
+bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, std::uint32_t n)
+{
+    bdf_glyph g{code, width, height, 0, -descent, {}};
+    const int row_bytes = (width + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int b = 0; b < row_bytes; ++b) {
+            const int dots = std::min(8, width - 8 * b);
+            const auto byte = static_cast<unsigned>(glyph_byte(n, static_cast<std::uint32_t>(y * row_bytes + b)) &
+                                                    (0xFF00u >> dots));
+            static constexpr char digits[] = "0123456789ABCDEF";
+            row += digits[byte >> 4];
+            row += digits[byte & 0xF];
+        }
+        g.rows.push_back(row);
+    }
+    return g;
+}

@@ -87,3 +87,21 @@ std::uint8_t read_u8(std::span<const std::uint8_t> image, std::int64_t offset);
 std::uint16_t read_u16(std::span<const std::uint8_t> image, std::int64_t offset);
 std::int16_t read_s16(std::span<const std::uint8_t> image, std::int64_t offset);
 std::int32_t read_s32(std::span<const std::uint8_t> image, std::int64_t offset);
+
+// One glyph of a BDF font made by bdf_font: its code, its box (BBX width,
+// height and the offset of its lower left corner) and its rows in hex.
+struct bdf_glyph {
+    std::int32_t code = 0;
+    int width = 0, height = 0, x = 0, y = 0;
+    std::vector<std::string> rows;
+    int advance = -1;  // DWIDTH; -1: the box's width
+};
+
+// A BDF 2.1 font of one pixel size: `properties` are extra lines of the
+// property block (each ending in a newline).
+std::string bdf_font(const std::string& registry, const std::string& encoding, int pixel_size, int ascent,
+                     int descent, const std::vector<bdf_glyph>& glyphs, const std::string& properties = "");
+
+// A glyph of the whole `width` x `height` box, standing `descent` below the
+// baseline, its rows distinct for each n.
+bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, std::uint32_t n);
