@@ -27,7 +27,7 @@ constexpr int status_usage = 2;
 
 const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
 
-const char help_text[] =
+const char help_intro[] =
     "Converts a bitmap or scalable font into FONTX2 or BDF, or draws its glyphs\n"
     "as PNG.\n"
     "\n"
@@ -35,28 +35,11 @@ const char help_text[] =
     "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
     "when it ends in .fnt or .qlt, as BDF when it ends in .bdf, as a PNG sheet\n"
     "when it ends in .png, or as --to says; - writes standard output.\n"
-    "\n"
-    "  --to FORMAT        output format: fontx2, bdf, or png for a sheet of the\n"
-    "                     glyphs\n"
-    "  --from btron       read INPUT as a BTRON font\n"
-    "  --full, --half     convert the full-width (JIS X 0208) or the half-width\n"
-    "                     (single-byte) set; default: as the source holds\n"
-    "  --size PX          pixel size of a scalable font, or the strike to take\n"
-    "  --cell WxH         output cell in dots (default: the source's, or PX x PX\n"
-    "                     full-width and PX/2 x PX half-width)\n"
-    "  --name NAME        FONTX2 FontName, at most 8 ASCII characters\n"
-    "  --codes sjis|unicode\n"
-    "                     coding of FONTX2 CodeTables read and written\n"
-    "  --encoding jis|unicode\n"
-    "                     codes of BDF output (default: as the source's)\n"
-    "  --range FROM-TO    only the codes from FROM to TO (hexadecimal)\n"
-    "  --scale N          pixels a dot of a PNG sheet, 1 to 64 (default 2 for\n"
-    "                     cells up to 16 dots high, else 1)\n"
-    "  -v                 print a summary line on standard error\n"
-    "  --help, --version\n";
+    "\n";
 
 enum class output_format { unknown, fontx2, bdf, png };
 enum class bdf_encoding { automatic, jis, unicode };
+enum class run_request { run, help, version };
 
 struct command_line {
     std::string input;
@@ -71,6 +54,7 @@ struct command_line {
     bool range = false;
     int scale = 0;  // of a sheet; 0: as the cell height suggests
     bool verbose = false;
+    run_request request = run_request::run;
 };
 
 // Why the command line cannot be run; empty when it can.
@@ -124,122 +108,202 @@ output_format format_of_file(const std::string& name)
     return output_format::unknown;
 }
 
-usage_error apply_option(command_line& cl, std::string_view option, std::string_view value)
+usage_error set_format(command_line& cl, std::string_view value)
+{
+    cl.format = format_named(value);
+    return cl.format == output_format::unknown ? "unknown output format '" + std::string(value) + "'" : "";
+}
+
+usage_error set_size(command_line& cl, std::string_view value)
 {
     std::int64_t number = 0;
-    if (option == "--to") {
-        cl.format = format_named(value);
-        return cl.format == output_format::unknown ? "unknown output format '" + std::string(value) + "'" : "";
-    }
-    if (option == "--from") {
-        cl.source.btron = value == "btron";
-        return cl.source.btron ? "" : "unknown input format '" + std::string(value) + "'";
-    }
-    if (option == "--size") {
-        if (!parse_number(value, 10, max_cell_size, number) || number < 1)
-            return "--size takes a pixel size from 1 to 255";
-        cl.source.size = static_cast<int>(number);
-        return "";
-    }
-    if (option == "--cell") {
-        const auto x = value.find('x');
-        std::int64_t height = 0;
-        if (x == std::string_view::npos || !parse_number(value.substr(0, x), 10, 9999, number) ||
-            !parse_number(value.substr(x + 1), 10, 9999, height) || number < 1 || height < 1)
-            return "--cell takes WIDTHxHEIGHT in dots";
-        cl.source.cell_width = static_cast<int>(number);
-        cl.source.cell_height = static_cast<int>(height);
-        return "";
-    }
-    if (option == "--name") {
-        if (value.empty() || value.size() > 8 ||
-            !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
-            return "--name takes 1 to 8 printable ASCII characters";
-        cl.name = std::string(value);
-        return "";
-    }
-    if (option == "--codes") {
-        if (value != "sjis" && value != "unicode")
-            return "--codes takes sjis or unicode";
-        cl.codes = value == "sjis" ? fontx2_coding::shift_jis : fontx2_coding::unicode;
-        cl.source.codes = cl.codes;
-        return "";
-    }
-    if (option == "--encoding") {
-        if (value != "jis" && value != "unicode")
-            return "--encoding takes jis or unicode";
-        cl.encoding = value == "jis" ? bdf_encoding::jis : bdf_encoding::unicode;
-        return "";
-    }
-    if (option == "--range") {
-        const auto dash = value.find('-');
-        std::int64_t last = 0;
-        if (dash == std::string_view::npos || !parse_number(value.substr(0, dash), 16, 0x10FFFF, number) ||
-            !parse_number(value.substr(dash + 1), 16, 0x10FFFF, last) || last < number)
-            return "--range takes FROM-TO, two hexadecimal codes";
-        cl.range = true;
-        cl.range_first = static_cast<std::int32_t>(number);
-        cl.range_last = static_cast<std::int32_t>(last);
-        return "";
-    }
-    if (option == "--scale") {
-        if (!parse_number(value, 10, max_sheet_scale, number) || number < 1)
-            return "--scale takes a whole number from 1 to " + std::to_string(max_sheet_scale);
-        cl.scale = static_cast<int>(number);
-        return "";
-    }
-    return "unknown option '" + std::string(option) + "'";
+    if (!parse_number(value, 10, max_cell_size, number) || number < 1)
+        return "--size takes a pixel size from 1 to 255";
+    cl.source.size = static_cast<int>(number);
+    return "";
 }
 
-bool takes_value(std::string_view option)
+usage_error set_cell(command_line& cl, std::string_view value)
 {
-    for (const std::string_view known :
-         {"--to", "--from", "--size", "--cell", "--name", "--codes", "--encoding", "--range", "--scale"})
-        if (option == known)
-            return true;
-    return false;
+    const auto x = value.find('x');
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (x == std::string_view::npos || !parse_number(value.substr(0, x), 10, 9999, width) ||
+        !parse_number(value.substr(x + 1), 10, 9999, height) || width < 1 || height < 1)
+        return "--cell takes WIDTHxHEIGHT in dots";
+    cl.source.cell_width = static_cast<int>(width);
+    cl.source.cell_height = static_cast<int>(height);
+    return "";
 }
 
-// Parses the arguments; `done` is set for --help and --version.
-usage_error parse_command_line(int argc, char** argv, command_line& cl, bool& done)
+usage_error set_name(command_line& cl, std::string_view value)
+{
+    if (value.empty() || value.size() > 8 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+        return "--name takes 1 to 8 printable ASCII characters";
+    cl.name = std::string(value);
+    return "";
+}
+
+usage_error set_codes(command_line& cl, std::string_view value)
+{
+    if (value != "sjis" && value != "unicode")
+        return "--codes takes sjis or unicode";
+    cl.codes = value == "sjis" ? fontx2_coding::shift_jis : fontx2_coding::unicode;
+    cl.source.codes = cl.codes;
+    return "";
+}
+
+usage_error set_encoding(command_line& cl, std::string_view value)
+{
+    if (value != "jis" && value != "unicode")
+        return "--encoding takes jis or unicode";
+    cl.encoding = value == "jis" ? bdf_encoding::jis : bdf_encoding::unicode;
+    return "";
+}
+
+usage_error add_range(command_line& cl, std::string_view value)
+{
+    const auto dash = value.find('-');
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (dash == std::string_view::npos || !parse_number(value.substr(0, dash), 16, 0x10FFFF, first) ||
+        !parse_number(value.substr(dash + 1), 16, 0x10FFFF, last) || last < first)
+        return "--range takes FROM-TO, two hexadecimal codes";
+    cl.range = true;
+    cl.range_first = static_cast<std::int32_t>(first);
+    cl.range_last = static_cast<std::int32_t>(last);
+    return "";
+}
+
+usage_error set_scale(command_line& cl, std::string_view value)
+{
+    std::int64_t number = 0;
+    if (!parse_number(value, 10, max_sheet_scale, number) || number < 1)
+        return "--scale takes a whole number from 1 to " + std::to_string(max_sheet_scale);
+    cl.scale = static_cast<int>(number);
+    return "";
+}
+
+// One option: how it is written, what it sets and how --help explains it.
+struct option_spec {
+    std::string_view name;
+    std::string_view value;    // what --help calls its value; empty for an option without one
+    std::string_view setting;  // options of one setting exclude each other; empty: may repeat
+    std::string_view help;     // '\n' between the lines of --help
+    usage_error (*apply)(command_line& cl, std::string_view value);
+};
+
+const option_spec options[] = {
+    {"--to", "FORMAT", "--to", "output format: fontx2, bdf, or png for a sheet of the\nglyphs", set_format},
+    {"--from", "btron", "--from", "read INPUT as a BTRON font",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         cl.source.btron = value == "btron";
+         return cl.source.btron ? "" : "unknown input format '" + std::string(value) + "'";
+     }},
+    {"--full", "", "width", "convert the full-width (JIS X 0208) set",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.width = glyph_width::full;
+         return "";
+     }},
+    {"--half", "", "width", "convert the half-width (single-byte) set; default: as\nthe source holds",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.width = glyph_width::half;
+         return "";
+     }},
+    {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size},
+    {"--cell", "WxH", "--cell",
+     "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell},
+    {"--name", "NAME", "--name", "FONTX2 FontName, at most 8 ASCII characters", set_name},
+    {"--codes", "sjis|unicode", "--codes", "coding of FONTX2 CodeTables read and written", set_codes},
+    {"--encoding", "jis|unicode", "--encoding", "codes of BDF output (default: as the source's)", set_encoding},
+    {"--range", "FROM-TO", "", "only the codes from FROM to TO (hexadecimal)", add_range},
+    {"--scale", "N", "--scale",
+     "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
+    {"-v", "", "", "print a summary line on standard error",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.verbose = true;
+         return "";
+     }},
+    {"--help", "", "", "print this help and exit",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.request = run_request::help;
+         return "";
+     }},
+    {"--version", "", "", "print the version and exit",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.request = run_request::version;
+         return "";
+     }},
+};
+
+const option_spec* option_named(std::string_view name)
+{
+    for (const option_spec& option : options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+void print_help()
+{
+    std::fputs(usage_line, stdout);
+    std::fputs(help_intro, stdout);
+    constexpr std::size_t help_column = 21;
+    for (const option_spec& option : options) {
+        std::string left = "  " + std::string(option.name);
+        if (!option.value.empty())
+            left += " " + std::string(option.value);
+        std::string text = left.size() + 1 > help_column ? left + "\n" + std::string(help_column, ' ')
+                                                         : left + std::string(help_column - left.size(), ' ');
+        for (const char c : option.help)
+            text += c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, c);
+        std::fputs((text + "\n").c_str(), stdout);
+    }
+}
+
+// Parses the arguments; stops at --help and --version.
+usage_error parse_command_line(int argc, char** argv, command_line& cl)
 {
     std::vector<std::string> operands;
+    std::vector<const option_spec*> given;
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options_end || arg == "-" || arg.size() < 2 || arg[0] != '-') {
             operands.emplace_back(arg);
-        } else if (arg == "--") {
-            options_end = true;
-        } else if (arg == "--help") {
-            std::fputs(usage_line, stdout);
-            std::fputs(help_text, stdout);
-            done = true;
-            return "";
-        } else if (arg == "--version") {
-            std::printf("glyphport %s\n", GLYPHPORT_VERSION);
-            done = true;
-            return "";
-        } else if (arg == "-v") {
-            cl.verbose = true;
-        } else if (arg == "--full" || arg == "--half") {
-            cl.source.width = arg == "--full" ? glyph_width::full : glyph_width::half;
-        } else {
-            const auto equals = arg.find('=');
-            const std::string_view option = arg.substr(0, equals);
-            if (!takes_value(option))
-                return "unknown option '" + std::string(arg) + "'";
-            std::string_view value;
-            if (equals != std::string_view::npos)
-                value = arg.substr(equals + 1);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return "option '" + std::string(option) + "' needs a value";
-            usage_error error = apply_option(cl, option, value);
-            if (!error.empty())
-                return error;
+            continue;
         }
+        if (arg == "--") {
+            options_end = true;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const option_spec* option = option_named(arg.substr(0, equals));
+        if (option == nullptr || (option->value.empty() && equals != std::string_view::npos))
+            return "unknown option '" + std::string(arg) + "'";
+        std::string_view value;
+        if (option->value.empty())
+            value = {};
+        else if (equals != std::string_view::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else
+            return "option '" + std::string(option->name) + "' needs a value";
+        if (!option->setting.empty()) {
+            for (const option_spec* earlier : given) {
+                if (earlier->setting != option->setting)
+                    continue;
+                return earlier == option ? std::string(option->name) + " may be given only once"
+                                         : std::string(earlier->name) + " and " + std::string(option->name) +
+                                               " exclude each other";
+            }
+            given.push_back(option);
+        }
+        usage_error error = option->apply(cl, value);
+        if (!error.empty() || cl.request != run_request::run)
+            return error;
     }
     if (operands.size() != 2)
         return operands.size() < 2 ? "an INPUT and an OUTPUT are needed" : "too many arguments";
@@ -422,10 +486,14 @@ int run(const command_line& cl)
 int glyphport_main(int argc, char** argv)
 {
     command_line cl;
-    bool done = false;
-    const usage_error error = parse_command_line(argc, argv, cl, done);
-    if (done)
+    const usage_error error = parse_command_line(argc, argv, cl);
+    if (error.empty() && cl.request != run_request::run) {
+        if (cl.request == run_request::help)
+            print_help();
+        else
+            std::printf("glyphport %s\n", GLYPHPORT_VERSION);
         return std::fflush(stdout) == 0 ? 0 : status_error;
+    }
     if (!error.empty()) {
         std::fprintf(stderr, "glyphport: %s\n%s", error.c_str(), usage_line);
         return status_usage;
