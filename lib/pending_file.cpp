@@ -130,6 +130,24 @@ bool commit_pending_files(std::span<pending_file* const> files)
     return true;
 }
 
+namespace {
+
+// What earlier runs left of a target's files. An old target that a run moved
+// aside (where there are no hard links) and was killed before its new file
+// took the name is put back; every other left file goes.
+void clear_left_files(const std::string& target)
+{
+    for (const left_file& left : find_left_files(target)) {
+        if (left.kept && kind_of_file(target.c_str()) == file_kind::missing && rename_file(left.name, target)) {
+            sync_directory_of(target);
+            continue;
+        }
+        remove_left_file(left.name);
+    }
+}
+
+}  // namespace
+
 void lock_targets(replace_lock& lock, std::span<const char* const> targets)
 {
     struct target_directory {
@@ -156,6 +174,6 @@ void lock_targets(replace_lock& lock, std::span<const char* const> targets)
         const bool held = std::any_of(lock.locks.begin(), lock.locks.end(),
                                       [&](const directory_lock& l) { return l.identity == t.identity && l.held; });
         if (held)
-            remove_left_temp_files(t.target);
+            clear_left_files(t.target);
     }
 }

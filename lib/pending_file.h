@@ -58,8 +58,9 @@ struct replace_lock {
 
 // Waits for the locks of the directories that hold `targets` (behind their
 // links), each directory once and all in one order, so that two runs never
-// wait for each other. Then removes what earlier runs, killed or crashed, left
-// of those targets' temporary files: with the lock held, no other run is
-// writing one. A directory that cannot be opened for its lock (one the user
+// wait for each other. Then clears what earlier runs, killed or crashed, left
+// of those targets (see find_left_files): with the lock held, no other run is
+// writing there. An old target that such a run had moved aside is put back
+// when its name is free; the other files are removed. A directory that cannot be opened for its lock (one the user
 // may not read) is neither locked nor cleaned.
 void lock_targets(replace_lock& lock, std::span<const char* const> targets);

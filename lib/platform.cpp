@@ -14,20 +14,40 @@ constexpr int watch_slots = 8;
 std::atomic<const char*> watched[watch_slots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-// A name that create_temp_file could have given a temporary file of the
-// target whose ".NAME." is `prefix`: six letters or digits follow it.
+// Every file a run keeps beside a target carries a marker of these programs
+// that no person would put into a name: ".NAME.~bft-new-XXXXXX" is a
+// temporary file that becomes the target, ".NAME.~bft-old-XXXXXX" an old
+// target kept while a group of renames runs. Only names of exactly that shape
+// are ever taken for leftovers.
+constexpr char new_marker[] = "~bft-new-";
+constexpr char old_marker[] = "~bft-old-";
+constexpr std::size_t random_length = 6;
+
+// Which marker `name` carries after `prefix` (".NAME."), followed by exactly
+// six letters or digits; null when the name has another shape.
 template <typename text>
-bool is_temp_name(const text& name, const text& prefix)
+const char* side_file_marker(const text& name, const text& prefix)
 {
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    constexpr std::size_t marker_length = sizeof new_marker - 1;
+    if (name.size() != prefix.size() + marker_length + random_length || name.compare(0, prefix.size(), prefix) != 0)
+        return nullptr;
+    const char* found = nullptr;
+    for (const char* marker : {new_marker, old_marker}) {
+        bool same = true;
+        for (std::size_t i = 0; i < marker_length; ++i)
+            same = same && name[prefix.size() + i] == static_cast<typename text::value_type>(marker[i]);
+        if (same)
+            found = marker;
+    }
+    if (found == nullptr)
+        return nullptr;
+    for (std::size_t i = prefix.size() + marker_length; i < name.size(); ++i) {
         const auto c = name[i];
         const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         if (!alnum)
-            return false;
+            return nullptr;
     }
-    return true;
+    return found;
 }
 
 }  // namespace
@@ -73,6 +93,7 @@ directory_lock& directory_lock::operator=(directory_lock&& other) noexcept
 #include <utility>
 #include <vector>
 #include <windows.h>
+#include <aclapi.h>
 
 namespace {
 
@@ -125,10 +146,33 @@ std::pair<std::string, std::string> split_name(const std::string& name)
     return {name.substr(0, slash + 1), name.substr(slash + 1)};
 }
 
-std::string sibling_name(const std::string& target)
+std::string sibling_name(const std::string& target, const char* marker)
 {
     const auto [dir, base] = split_name(target);
-    return dir + "." + base + "." + random_suffix();
+    return dir + "." + base + "." + marker + random_suffix();
+}
+
+// Whether the file's owner is the user this process runs as; false when
+// either cannot be told.
+bool owned_by_this_user(const std::wstring& name)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool same = false;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) != 0) {
+        DWORD length = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &length);
+        std::vector<unsigned char> user(length);
+        if (length > 0 && GetTokenInformation(token, TokenUser, user.data(), length, &length) != 0)
+            same = EqualSid(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, owner) != 0;
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return same;
 }
 
 }  // namespace
@@ -194,7 +238,7 @@ std::FILE* create_temp_file(const std::string& target, std::string& temp)
 {
     // Random, so that no other user can take the names in advance.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = sibling_name(target);
+        const std::string name = sibling_name(target, new_marker);
         const int fd = _wopen(wide_name(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -231,7 +275,7 @@ void sync_directory_of(const std::string&) {}
 bool keep_old_file(const std::string& target, std::string& kept)
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = sibling_name(target);
+        const std::string name = sibling_name(target, old_marker);
         if (kind_of_file(name.c_str()) != file_kind::missing)
             continue;
         if (CreateHardLinkW(wide_name(name).c_str(), wide_name(target).c_str(), nullptr) == 0 &&
@@ -308,24 +352,31 @@ bool take_directory_lock(directory_lock& lock)
     return lock.held;
 }
 
-void remove_left_temp_files(const std::string& target)
+std::vector<left_file> find_left_files(const std::string& target)
 {
     const auto [dir, base] = split_name(target);
     const std::wstring wide_dir = wide_name(dir);
     const std::wstring prefix = wide_name("." + base + ".");
+    std::vector<left_file> left;
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((wide_dir + prefix + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
-    std::vector<std::wstring> left;
+        return left;
     do {
         const std::wstring name = found.cFileName;
-        if (is_temp_name(name, prefix))
-            left.push_back(name);
+        const char* marker = side_file_marker(name, prefix);
+        const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+        if (marker != nullptr && (found.dwFileAttributes & not_plain) == 0 && owned_by_this_user(wide_dir + name))
+            left.push_back({dir + utf8_name(name.c_str()), marker == old_marker});
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
-    for (const std::wstring& name : left)
-        _wremove((wide_dir + name).c_str());
+    return left;
+}
+
+// A file that its writer still holds open cannot be deleted.
+void remove_left_file(const std::string& name)
+{
+    _wremove(wide_name(name).c_str());
 }
 
 #else
@@ -565,10 +616,14 @@ std::FILE* create_temp_file(const std::string& target, std::string& temp)
     struct stat st {};
     const bool existing = stat(target.c_str(), &st) == 0;
     const mode_t mode = existing ? st.st_mode & 07777 : creation_mode();
-    std::string name = directory_of(target) + "/." + base_of(target) + ".XXXXXX";
+    std::string name = directory_of(target) + "/." + base_of(target) + "." + new_marker + "XXXXXX";
     const int fd = mkstemp(name.data());
     if (fd < 0)
         return nullptr;
+    // Held while the file is written: a run that finds it is told that its
+    // writer lives (see remove_left_file). A file system without locks
+    // leaves that to the directory's lock.
+    flock(fd, LOCK_EX | LOCK_NB);
     // The mode comes last: a change of owner may clear some of its bits.
     const bool made = !existing || (copy_owner(fd, st) && copy_attributes(fd, target));
     std::FILE* stream = made && fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
@@ -606,7 +661,7 @@ bool keep_old_file(const std::string& target, std::string& kept)
         const std::string suffix = random_suffix();
         if (suffix.empty())
             return false;
-        const std::string name = directory_of(target) + "/." + base_of(target) + "." + suffix;
+        const std::string name = directory_of(target) + "/." + base_of(target) + "." + old_marker + suffix;
         if (link(target.c_str(), name.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
@@ -682,22 +737,40 @@ bool take_directory_lock(directory_lock& lock)
     return true;
 }
 
-void remove_left_temp_files(const std::string& target)
+std::vector<left_file> find_left_files(const std::string& target)
 {
     const std::string dir_name = directory_of(target);
+    std::vector<left_file> left;
     DIR* dir = opendir(dir_name.c_str());
     if (dir == nullptr)
-        return;
+        return left;
     const std::string prefix = "." + base_of(target) + ".";
-    std::vector<std::string> left;
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (is_temp_name(name, prefix))
-            left.push_back(name);
+        const char* marker = side_file_marker(name, prefix);
+        struct stat st {};
+        const std::string path = dir_name + "/" + name;
+        if (marker != nullptr && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            left.push_back({path, marker == old_marker});
     }
     closedir(dir);
-    for (const std::string& name : left)
-        unlink((dir_name + "/" + name).c_str());
+    return left;
+}
+
+void remove_left_file(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {};
+    struct stat named {};
+    // Still this user's file under that name, and no writer holds its lock.
+    const bool ours = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+                      lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                      named.st_ino == held.st_ino;
+    if (ours && (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK))
+        unlink(name.c_str());
+    close(fd);
 }
 
 #endif

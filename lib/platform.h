@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class file_kind { missing, regular, other };
 
@@ -49,7 +50,8 @@ std::string file_behind(const char* name);
 bool may_replace_file(const char* name);
 
 // Creates a new, empty file beside `target` for writing, under a random name
-// ".NAME.XXXXXX", and stores its name in `temp`; null on failure. It gets the
+// ".NAME.~bft-new-XXXXXX" (a marker of these programs and six letters or
+// digits), and stores its name in `temp`; null on failure. It gets the
 // permission bits of an existing target, or those a file created directly
 // under the target's name would get. It also gets an existing target's owner
 // and group, as far as this user may give them, and its extended attributes
@@ -65,8 +67,8 @@ bool sync_file(std::FILE* stream);
 bool rename_file(const std::string& from, const std::string& to);
 void sync_directory_of(const std::string& name);
 
-// Gives the existing file `target` a second name beside it, random like a
-// temporary file's, so that it can be put back after `target` was replaced.
+// Gives the existing file `target` a second name beside it,
+// ".NAME.~bft-old-XXXXXX", so that it can be put back after `target` was replaced.
 // Where the file system has no hard links the file is moved to that name.
 bool keep_old_file(const std::string& target, std::string& kept);
 
@@ -96,9 +98,19 @@ bool open_directory_lock(const std::string& file, directory_lock& lock);
 // Waits until this run holds the opened lock.
 bool take_directory_lock(directory_lock& lock);
 
-// Removes the files ".NAME.XXXXXX" beside `target` that a temporary file of
-// it could have left. Only a run that holds the directory's lock may call it.
-void remove_left_temp_files(const std::string& target);
+// A file that a run, killed or crashed, could have left beside a target.
+struct left_file {
+    std::string name;
+    bool kept = false;  // an old target (see keep_old_file), not a temporary file
+};
+
+// The files beside `target` whose names have exactly the shape of those that
+// create_temp_file and keep_old_file give it, and that are plain files of
+// this user. Only a run that holds the directory's lock may act on them.
+std::vector<left_file> find_left_files(const std::string& target);
+
+// Removes such a file unless a run that still writes it holds it.
+void remove_left_file(const std::string& name);
 
 // Temporary files that the signals of start_program remove. At most a few
 // are watched at once; watch_temp_file gives -1 when no slot is free. The

@@ -2,6 +2,10 @@
 // both land, and a run that holds the directory's lock removes what a killed
 // earlier run left of its own files' temporary files, and nothing else.
 #include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,9 @@ TEST(ConcurrentGrafts, BothLand)
     EXPECT_EQ(lost, 0) << "of " << trials << " trials";
 }
 
+// A killed run's files carry a marker of these programs; every other name,
+// however alike (a user's backups among them), another user's file and a
+// temporary file that a live writer holds are left alone.
 TEST(LeftTemporaryFiles, AreRemovedByTheNextRunOfTheirFilesOnly)
 {
     scratch_dir dir;
@@ -57,26 +64,66 @@ TEST(LeftTemporaryFiles, AreRemovedByTheNextRunOfTheirFilesOnly)
     write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
     write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
     const std::vector<std::string> left = {
-        "." + zenkaku_system_font + ".Ab12Cd", ".jpnzn16x.qlt.Zz99yy", ".jpnhn16x.qlt.Q1w2e3", ".jpnhn19x.qlt.abcdef",
+        "." + zenkaku_system_font + ".~bft-new-Ab12Cd", ".jpnzn16x.qlt.~bft-new-Zz99yy",
+        ".jpnhn16x.qlt.~bft-old-Q1w2e3", ".jpnhn19x.qlt.~bft-new-abcdef",
     };
     const std::vector<std::string> others = {
-        "." + hankaku_system_font + ".Ab12Cd",  // no run here replaced the half-width font
-        ".font.fnt.abcdef", ".jpnzn16x.qlt.toolong", ".jpnzn16x.qlt.ab-def", "jpnzn16x.qlt.abcdef", "notes.txt",
+        "." + hankaku_system_font + ".~bft-new-Ab12Cd",  // no run here replaced the half-width font
+        ".font.fnt.~bft-new-abcdef", ".jpnzn16x.qlt.~bft-new-toolong", ".jpnzn16x.qlt.~bft-new-ab-def",
+        ".jpnzn16x.qlt.~bft-tmp-abcdef", "jpnzn16x.qlt.~bft-new-abcdef", "notes.txt",
+        // Users' own files of the shape that names of temporary files once had.
+        ".jpnzn16x.qlt.backup", ".jpnhn16x.qlt.241224", ".jpnhn19x.qlt.v2copy", "." + zenkaku_system_font + ".orig01",
     };
     for (const auto& name : left)
         write_file(dir / name, bytes(4096, 1));
     for (const auto& name : others)
         write_file(dir / name, bytes{2});
+    std::vector<std::string> expected = others;
+    // Another user's file of the very shape, in a folder that all may write.
+    const std::string foreign = ".jpnzn16x.qlt.~bft-new-N0b0dy";
+    write_file(dir / foreign, bytes{3});
+    if (geteuid() == 0 && chown((dir / foreign).c_str(), nobody_id, nobody_id) == 0)
+        expected.push_back(foreign);
+    else
+        std::filesystem::remove(dir / foreign);
+    // A temporary file whose writer still runs holds its lock.
+    const std::string live = ".jpnhn19x.qlt.~bft-new-L1ve00";
+    write_file(dir / live, bytes{4});
+    const int held = open((dir / live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    expected.push_back(live);
+
     expect_run(run_in(dir, glyphgraft_path, {"font.fnt"}), converter_success, "graft");
     expect_run(run_in(dir, glyphharvest_path, {"z"}), converter_success, "harvest z");
     expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_success, "harvest h");
-    std::vector<std::string> expected = others;
+    close(held);
     for (const char* name : {"font.fnt", "jpnhn16x.qlt", "jpnhn19x.qlt", "jpnzn16x.qlt"})
         expected.push_back(name);
     expected.push_back(zenkaku_system_font);
     expected.push_back(hankaku_system_font);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(list_dir(dir.path), expected);
+    for (const auto& name : others)
+        EXPECT_EQ(read_file(dir / name), bytes{2}) << name;
+}
+
+// Where a file system has no hard links, a run moves the old file aside
+// before the new one takes its name; killed in between, it leaves the old
+// file only under its kept name, and the next run puts it back, even one that
+// then fails (here on a folder under the other name).
+TEST(LeftTemporaryFiles, AnOldFileMovedAsideIsPutBack)
+{
+    scratch_dir dir;
+    write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+    const bytes old_font = {'o', 'l', 'd'};
+    write_file(dir / ".jpnhn16x.qlt.~bft-old-Kept01", old_font);
+    std::filesystem::create_directory(dir / "jpnhn19x.qlt");
+    write_file(dir / ".jpnhn19x.qlt.~bft-old-Kept02", old_font);
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_failure, "harvest h");
+    EXPECT_EQ(read_file(dir / "jpnhn16x.qlt"), old_font);
+    // An old file whose name is taken already is only a leftover.
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"jpnhn16x.qlt", "jpnhn19x.qlt", hankaku_system_font}));
 }
 
 }  // namespace

@@ -237,14 +237,15 @@ mkdir -p "$d"
 cp "$samples/mincho16.btron" "$d/$mincho_utf8"
 cp "$samples/eisu8x16.btron" "$d/$eisu_utf8"
 chmod 644 "$d/$mincho_utf8" "$d/$eisu_utf8"
-for name in ".$mincho_utf8.Ab12Cd" .jpnzn16x.qlt.Zz99yy .jpnhn16x.qlt.Q1w2e3 .jpnhn19x.qlt.abcdef \
-    ".$eisu_utf8.Ab12Cd" .jpnzn16x.qlt.toolong notes.txt; do
+for name in ".$mincho_utf8.~bft-new-Ab12Cd" .jpnzn16x.qlt.~bft-new-Zz99yy .jpnhn16x.qlt.~bft-old-Q1w2e3 \
+    .jpnhn19x.qlt.~bft-new-abcdef ".$eisu_utf8.~bft-new-Ab12Cd" .jpnzn16x.qlt.~bft-new-toolong \
+    .jpnzn16x.qlt.backup notes.txt; do
     printf 'left' > "$d/$name"
 done
 (cd "$d" && exe convert/glyphgraft "$samples/shnmk16min.fnt" && exe convert/glyphharvest z && exe convert/glyphharvest h) >/dev/null &&
     ok || bad "left: a run failed"
 left=$(cd "$d" && ls -A | sort | tr '\n' ' ')
-expected=$(printf '%s\n' ".$eisu_utf8.Ab12Cd" .jpnzn16x.qlt.toolong notes.txt jpnhn16x.qlt jpnhn19x.qlt jpnzn16x.qlt \
+expected=$(printf '%s\n' ".$eisu_utf8.~bft-new-Ab12Cd" .jpnzn16x.qlt.~bft-new-toolong .jpnzn16x.qlt.backup notes.txt jpnhn16x.qlt jpnhn19x.qlt jpnzn16x.qlt \
     "$mincho_utf8" "$eisu_utf8" | sort | tr '\n' ' ')
 [ "$left" = "$expected" ] && ok || bad "left: $left"
 
