@@ -1,5 +1,5 @@
 // glyphport [options] INPUT OUTPUT: converts any font it reads into FONTX2 or BDF.
-#include "glyphport.h"
+#include "programs.h"
 #include "platform.h"
 
 int main(int argc, char** argv)

@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "btron_patch.h"
+#include "glyphgraft.h"
 #include "file_size_limit.h"
-#include "fontx2_make.h"
+#include "glyphharvest.h"
 #include "platform.h"
 #include "program_run.h"
 

@@ -1,4 +1,4 @@
-#include "glyphport.h"
+#include "programs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,8 +9,11 @@
 #include <optional>
 #include <span>
 
-#include "btron_font.h"
+#include "char_transfer.h"
 #include "glyph_place.h"
+
+// The fixed header at the start of the file.
+inline constexpr int btron_header_size = 128;
 
 // Font header layout: the offsets of the fields, named after their report lines.
 inline constexpr std::int64_t btron_character_set_offset = 0;

@@ -1,4 +1,4 @@
-#include "fontx2_make.h"
+#include "glyphharvest.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +12,7 @@
 #include "image_bytes.h"
 #include "jis_code.h"
 #include "pending_file.h"
+#include "programs.h"
 #include "system_font.h"
 
 namespace {
@@ -129,4 +130,21 @@ int make_fontx2_hankaku_font()
     if (!close_pending_file(out16) || !close_pending_file(out19) || !commit_pending_files(outputs))
         return status_failed;
     return 0;
+}
+
+int glyphharvest_main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: glyphharvest [z|h]\n");
+        return status_failed;
+    }
+    switch (argv[1][0]) {
+    case 'h':
+        return report_failed(make_fontx2_hankaku_font());
+    case 'z':
+        return report_failed(make_fontx2_zenkaku_font());
+    default:
+        std::printf("option error\n");
+        return status_failed;
+    }
 }

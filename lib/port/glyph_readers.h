@@ -1,11 +1,13 @@
 #pragma once
-// What the readers of each source format share; private to glyph_source.
+// What the readers of each source format share, below them all; private to
+// glyph_source.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "glyph_image.h"
 #include "glyph_place.h"
-#include "glyph_source.h"
+#include "source_glyphs.h"
 #include "jis_unicode.h"
 
 // Fills a glyph_set in ascending code order.

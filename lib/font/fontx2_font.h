@@ -10,8 +10,6 @@
 // ranges and their glyphs (Zenkaku, CodeType 1). Every operation receives the
 // whole image and touches no byte outside it or outside the caller's buffer.
 
-inline constexpr int fontx2_header_size = 17;
-
 int is_fontx2(std::span<const std::uint8_t> image);
 int is_fontx2_hankaku(std::span<const std::uint8_t> image);
 int is_fontx2_zenkaku(std::span<const std::uint8_t> image);

@@ -10,8 +10,6 @@
 // by JIS code from char_code_top. Every operation receives the whole image and
 // touches no byte outside it or outside the caller's buffer.
 
-inline constexpr int btron_header_size = 128;
-
 // width_of_image and height_of_image; either output may be null.
 void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* width, std::uint8_t* height);
 int get_btron_image_format(std::span<const std::uint8_t> image);

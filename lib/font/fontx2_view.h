@@ -12,9 +12,12 @@
 #include <span>
 #include <vector>
 
-#include "fontx2_font.h"
+#include "char_transfer.h"
 #include "glyph_place.h"
 #include "jis_code.h"
+
+// The fixed header at the start of the file.
+inline constexpr int fontx2_header_size = 17;
 
 // The file layout, for the reader and the writer alike.
 inline constexpr std::size_t fontx2_signature_offset = 0;

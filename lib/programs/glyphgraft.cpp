@@ -1,13 +1,16 @@
-#include "btron_patch.h"
+#include "glyphgraft.h"
 
 #include <array>
+#include <cstdio>
 #include <optional>
 
 #include "btron_view.h"
 #include "exit_status.h"
+#include "file_image.h"
 #include "fontx2_view.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
+#include "programs.h"
 #include "system_font.h"
 
 namespace {
@@ -113,4 +116,20 @@ int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored)
         break;
     }
     return status_failed;
+}
+
+int glyphgraft_main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: glyphgraft [fontname]\n");
+        return status_failed;
+    }
+    std::int32_t size = 0;
+    file_image fontx2 = load_file(argv[1], 0, &size);
+    std::int64_t stored = 0;
+    const int status = patch_btron_font(fontx2, &stored);
+    // A font of codes from another character set would otherwise seem grafted.
+    if (status == 0 && stored == 0)
+        std::fprintf(stderr, "glyphgraft: no glyph of %s has a code in the system font; nothing changed\n", argv[1]);
+    return report_failed(status);
 }

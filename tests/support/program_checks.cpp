@@ -12,7 +12,7 @@
 #include "font_builders.h"
 #include "font_models.h"
 #include "fontx2_font.h"
-#include "fontx2_make.h"
+#include "glyphharvest.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
 #include "program_run.h"
