@@ -9,10 +9,9 @@
 namespace {
 
 // A name field runs to its first zero byte, or to the end of the image.
-void print_name(std::span<const std::uint8_t> image, const char* label, std::int64_t offset)
+void print_name(std::span<const std::uint8_t> image, std::int64_t offset)
 {
-    std::fputs(label, stdout);
-    if (offset < static_cast<std::int64_t>(image.size())) {
+    if (offset >= 0 && offset < static_cast<std::int64_t>(image.size())) {
         const auto rest = image.subspan(static_cast<std::size_t>(offset));
         const void* zero = std::memchr(rest.data(), 0, rest.size());
         const std::size_t length =
@@ -20,7 +19,6 @@ void print_name(std::span<const std::uint8_t> image, const char* label, std::int
                             : rest.size();
         std::fwrite(rest.data(), 1, length, stdout);
     }
-    std::fputc('\n', stdout);
 }
 
 // The glyph dump of a parsed font.
@@ -76,37 +74,40 @@ void dump_btron_font(std::span<const std::uint8_t> image)
             show_cell(font, (row << 8) | cell);
 }
 
+namespace {
+
+// One header's report lines, a field to a line but for the values that
+// continue the line of the field before them.
+template <typename header, std::size_t count>
+void print_fields(std::span<const std::uint8_t> image, std::int64_t at,
+                  const std::array<btron_field<header>, count>& fields)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        const btron_field<header>& field = fields[k];
+        if (field.label[0] != '\0')
+            std::printf("%s: ", field.label);
+        else
+            std::fputc(' ', stdout);
+        if (field.print == btron_field_print::text) {
+            print_name(image, at + field.offset);
+        } else {
+            const std::int32_t value = btron_field_value(image, at + field.offset, field.type);
+            if (field.print == btron_field_print::hex)
+                std::printf("%x", static_cast<unsigned>(value));
+            else
+                std::printf("%ld", static_cast<long>(value));
+        }
+        if (k + 1 == count || fields[k + 1].label[0] != '\0')
+            std::fputc('\n', stdout);
+    }
+}
+
+}  // namespace
+
 void disp_btron_font_info(std::span<const std::uint8_t> image)
 {
     const btron_view font = read_btron(image);
-    const btron_font_header& h = font.header;
-    std::printf("character set\t\t\t: %x\n", h.character_set);
-    std::printf("font class\t\t\t: %x\n", h.font_class);
-    std::printf("font attribute\t\t\t: %x\n", h.font_attribute);
-    std::printf("font size\t\t\t: %d\n", h.font_size);
-    std::printf("max. width of char.\t\t: %d\n", h.max_width_of_char);
-    std::printf("base position\t\t\t: %d\n", h.base_position);
-    std::printf("ledding\t\t\t\t: %d\n", h.ledding);
-    print_name(image, "font (family) name\t\t: ", btron_font_name_offset);
-    std::printf("base font class\t\t\t: %x\n", h.base_font_class);
-    print_name(image, "base font (family) name\t\t: ", btron_base_font_name_offset);
-    print_name(image, "font name (detail)\t\t: ", btron_font_name_detail_offset);
-    std::printf("char. code (top)\t\t: %x\n", h.char_code_top);
-    std::printf("char. code (bottom)\t\t: %x\n", h.char_code_bottom);
-    // Sign-extended: 0x8000 prints as ffff8000.
-    std::printf("reserved\t\t\t: %x %x %x\n", static_cast<unsigned>(std::int32_t{h.reserved[0]}),
-                static_cast<unsigned>(std::int32_t{h.reserved[1]}), static_cast<unsigned>(std::int32_t{h.reserved[2]}));
-    std::printf("format of char. image\t\t: %d\n", h.format_of_char_image);
-    std::printf("format of char. width\t\t: %d\n", h.format_of_char_width);
-    std::printf("data size\t\t\t: %ld\n", static_cast<long>(h.data_size));
-    std::printf("offset of char. image data\t: %ld\n", static_cast<long>(h.offset_of_char_image_data));
-    std::printf("offset of char. width data\t: %ld\n", static_cast<long>(h.offset_of_char_width_data));
-    std::printf("offset of note\t\t\t: %ld\n", static_cast<long>(h.offset_of_note));
+    print_fields(image, 0, btron_font_header_fields);
     std::printf("\n");
-    const btron_image_header& i = font.image_header;
-    std::printf("height of image\t\t\t: %d\n", i.height_of_image);
-    std::printf("width of image\t\t\t: %d\n", i.width_of_image);
-    std::printf("bitmap row byte\t\t\t: %d\n", i.bitmap_row_byte);
-    std::printf("bitmap left margin (dot)\t: %d\n", i.bitmap_left_margin);
-    std::printf("bitmap data byte offset\t\t: %d\n", i.bitmap_data_byte_offset);
+    print_fields(image, font.header.offset_of_char_image_data, btron_image_header_fields);
 }

@@ -2,37 +2,48 @@
 
 #include "image_bytes.h"
 
+std::int32_t btron_field_value(std::span<const std::uint8_t> image, std::int64_t offset, btron_field_type type)
+{
+    switch (type) {
+    case btron_field_type::u8:
+        return byte_at(image, offset);
+    case btron_field_type::u16:
+        return u16_at(image, offset);
+    case btron_field_type::s16:
+        return s16_at(image, offset);
+    case btron_field_type::s32:
+        return s32_at(image, offset);
+    case btron_field_type::name:
+        break;
+    }
+    return 0;
+}
+
+namespace {
+
+template <typename header, std::size_t count>
+header read_fields(std::span<const std::uint8_t> image, std::int64_t at,
+                   const std::array<btron_field<header>, count>& fields)
+{
+    header h;
+    for (const auto& field : fields)
+        if (field.member != nullptr)
+            h.*field.member = btron_field_value(image, at + field.offset, field.type);
+    return h;
+}
+
+}  // namespace
+
 btron_view read_btron(std::span<const std::uint8_t> image)
 {
     btron_view font;
     font.image = image;
     btron_font_header& h = font.header;
-    h.character_set = u16_at(image, btron_character_set_offset);
-    h.font_class = u16_at(image, btron_font_class_offset);
-    h.font_attribute = u16_at(image, btron_font_attribute_offset);
-    h.font_size = byte_at(image, btron_font_size_offset);
-    h.max_width_of_char = byte_at(image, btron_max_width_of_char_offset);
-    h.base_position = byte_at(image, btron_base_position_offset);
-    h.ledding = byte_at(image, btron_ledding_offset);
-    h.base_font_class = u16_at(image, btron_base_font_class_offset);
-    h.char_code_top = u16_at(image, btron_char_code_top_offset);
-    h.char_code_bottom = u16_at(image, btron_char_code_bottom_offset);
-    for (std::size_t i = 0; i < h.reserved.size(); ++i)
-        h.reserved[i] = s16_at(image, btron_reserved_offset + 2 * static_cast<std::int64_t>(i));
-    h.format_of_char_image = byte_at(image, btron_format_of_char_image_offset);
-    h.format_of_char_width = byte_at(image, btron_format_of_char_width_offset);
-    h.data_size = s32_at(image, btron_data_size_offset);
-    h.offset_of_char_image_data = s32_at(image, btron_offset_of_char_image_data_offset);
-    h.offset_of_char_width_data = s32_at(image, btron_offset_of_char_width_data_offset);
-    h.offset_of_note = s32_at(image, btron_offset_of_note_offset);
+    h = read_fields(image, 0, btron_font_header_fields);
 
     const std::int64_t at = h.offset_of_char_image_data;
     btron_image_header& i = font.image_header;
-    i.height_of_image = byte_at(image, at + btron_height_of_image_offset);
-    i.width_of_image = byte_at(image, at + btron_width_of_image_offset);
-    i.bitmap_row_byte = s16_at(image, at + btron_bitmap_row_byte_offset);
-    i.bitmap_left_margin = s16_at(image, at + btron_bitmap_left_margin_offset);
-    i.bitmap_data_byte_offset = s16_at(image, at + btron_bitmap_data_byte_offset_offset);
+    i = read_fields(image, at, btron_image_header_fields);
 
     font.grid = at + i.bitmap_data_byte_offset;
     font.cell_bytes = i.width_of_image / 8;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::int64_t family_name_size = 24;
-
 bool in_plane(std::int32_t code)
 {
     const std::int32_t row = code >> 8;
@@ -19,22 +17,21 @@ bool in_plane(std::int32_t code)
 
 }  // namespace
 
-bool is_btron_font(std::span<const std::uint8_t> file)
+bool is_btron_font(const btron_view& font)
 {
-    const btron_view font = read_btron(file);
     const std::int32_t top = font.header.char_code_top;
     const std::int32_t bottom = font.header.char_code_bottom;
-    return file.size() >= btron_header_size && font.has_grid && font.header.format_of_char_image == 0 &&
+    return font.image.size() >= btron_header_size && font.has_grid && font.header.format_of_char_image == 0 &&
            font.image_header.height_of_image > 0 && in_plane(top) && in_plane(bottom) && top <= bottom &&
            btron_cell(font, top) && btron_cell(font, bottom);
 }
 
-source_glyphs read_btron_glyphs(std::span<const std::uint8_t> file, const source_options& options)
+source_glyphs read_btron_glyphs(const btron_view& font, const source_options& options)
 {
-    const btron_view font = read_btron(file);
     const int width = font.image_header.width_of_image;
     const int height = font.image_header.height_of_image;
-    const auto name_bytes = file.subspan(static_cast<std::size_t>(btron_font_name_offset), family_name_size);
+    constexpr std::int64_t name_offset = btron_font_header_offset("font (family) name");
+    const auto name_bytes = font.image.subspan(static_cast<std::size_t>(name_offset), btron_name_size);
     const std::string name(name_bytes.begin(), std::find(name_bytes.begin(), name_bytes.end(), 0));
 
     set_builder out;
@@ -53,7 +50,7 @@ source_glyphs read_btron_glyphs(std::span<const std::uint8_t> file, const source
     for (std::int32_t code = -1; next_code(coding, code);) {
         const std::int32_t jis = coding == glyph_coding::jis0208 ? code : hankaku_to_jis(code);
         if (const std::optional<glyph_place> cell = jis != 0 ? btron_cell(font, jis) : std::nullopt)
-            out.add(code, image_at(file, *cell, dots), 0, 0);
+            out.add(code, image_at(font.image, *cell, dots), 0, 0);
     }
     return out.result;
 }

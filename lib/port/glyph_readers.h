@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "btron_view.h"
 #include "glyph_image.h"
 #include "glyph_place.h"
 #include "source_glyphs.h"
@@ -74,8 +75,9 @@ inline glyph_width width_of_cell(int width, int height)
 }
 
 source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options);
-source_glyphs read_btron_glyphs(std::span<const std::uint8_t> file, const source_options& options);
+source_glyphs read_btron_glyphs(const btron_view& font, const source_options& options);
 // Empty error and no set when FreeType does not know the file.
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options,
                                    bool& recognised);
-bool is_btron_font(std::span<const std::uint8_t> file);
+// A BTRON font of plain cells whose code range lies in the JIS plane.
+bool is_btron_font(const btron_view& font);

@@ -24,13 +24,14 @@ namespace {
 
 source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source_options& options)
 {
+    const btron_view btron = read_btron(file);
     if (options.btron) {
-        if (!is_btron_font(file)) {
+        if (!is_btron_font(btron)) {
             source_glyphs result;
             result.error = "not a BTRON font of plain glyph cells";
             return result;
         }
-        return read_btron_glyphs(file, options);
+        return read_btron_glyphs(btron, options);
     }
     if (is_fontx2(file) != 0)
         return read_fontx2_glyphs(file, options);
@@ -38,8 +39,8 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
     source_glyphs result = read_freetype_glyphs(file, options, recognised);
     if (recognised)
         return result;
-    if (is_btron_font(file))
-        return read_btron_glyphs(file, options);
+    if (is_btron_font(btron))
+        return read_btron_glyphs(btron, options);
     result.error = "unknown font format";
     return result;
 }
