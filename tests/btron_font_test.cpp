@@ -11,6 +11,7 @@
 #include "capture_stdout.h"
 #include "expected_text.h"
 #include "font_builders.h"
+#include "font_models.h"
 
 namespace {
 
@@ -60,9 +61,16 @@ TEST(BtronCharIndex, CountsRowsOf94CellsFromTheTop)
         {0x2221, 0x2130, 79},   {0x2365, 0x2130, 241}, {0x7E21, 0x217E, 8649},
         // Only the low 16 bits count; no row of 94 reaches a cell byte this far back.
         {0x12221, 0x2130, 79},  {0x2200, 0x21FF, -161},
+        // A cell byte outside 0x21-0x7E is not refused: it numbers a neighbouring row's cell.
+        {0x2220, 0x2121, 93},   {0x217F, 0x2121, 94},
     };
-    for (const auto& s : samples)
+    for (const auto& s : samples) {
         EXPECT_EQ(btron_char_index(s.code, s.top), s.cell) << std::hex << s.code << " from " << s.top;
+        // The tests' model, which counts along the plane, agrees.
+        EXPECT_EQ(model::btron_cell_number(s.code, s.top), s.cell) << std::hex << s.code << " from " << s.top;
+    }
+    EXPECT_FALSE(model::jis_plane_position(0x2220));
+    EXPECT_EQ(model::jis_plane_position(0x2221), 94);
 }
 
 // Whatever the top, every JIS code from it on has a cell of its own.

@@ -15,8 +15,9 @@ void get_btron_image_size(std::span<const std::uint8_t> image, std::uint8_t* wid
 int get_btron_image_format(std::span<const std::uint8_t> image);
 
 // Cell number of a JIS code: (row - top row) x 94 + (cell - top cell), from
-// the low 16 bits of each. Negative for a code below `top`, or where a cell
-// byte lies outside 0x21-0x7E; such a code has no cell.
+// the low 16 bits of each. Negative for a code before `top` in the plane (such
+// a code has no cell); a cell byte outside 0x21-0x7E is not refused, and
+// numbers a neighbouring row's cell (0x2220 from 0x2121 is 93, 0x217E's).
 std::int32_t btron_char_index(std::int32_t code, std::int32_t top);
 
 // Moves the H x (W / 8) bytes of a cell; their count, or -1 with nothing moved.

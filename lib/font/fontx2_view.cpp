@@ -134,11 +134,3 @@ std::int64_t fontx2_declared_size(const fontx2_view& font)
         return -1;
     return font.glyph_area + font.slots * font.glyph_size;
 }
-
-std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot)
-{
-    const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot);
-    if (!place)
-        return std::nullopt;
-    return font.image.subspan(static_cast<std::size_t>(place->first), static_cast<std::size_t>(font.glyph_size));
-}

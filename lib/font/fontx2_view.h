@@ -130,8 +130,6 @@ inline std::optional<glyph_place> fontx2_slot_glyph(const fontx2_view& font, std
     return glyph_place{first, lines, font.row_bytes, font.row_bytes};
 }
 
-// The same glyph's bytes.
-std::optional<std::span<const std::uint8_t>> fontx2_slot_bytes(const fontx2_view& font, std::int64_t slot);
 
 // The run of the last code found: a walk of rising codes mostly stays in it
 // or goes on to the next one.

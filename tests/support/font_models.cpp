@@ -90,8 +90,27 @@ glyph_place fontx2_glyph(std::span<const std::uint8_t> image, std::int32_t code,
     return place;
 }
 
+std::optional<std::int64_t> jis_plane_position(std::int64_t code)
+{
+    const std::int64_t row = (code >> 8) & 0xFF;
+    const std::int64_t cell = code & 0xFF;
+    if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E)
+        return std::nullopt;
+    // Counted along the plane: whole rows before this one, then cells.
+    std::int64_t position = 0;
+    for (std::int64_t r = 0x21; r < row; ++r)
+        position += 0x7E - 0x21 + 1;
+    return position + (cell - 0x21);
+}
+
 std::int64_t btron_cell_number(std::int64_t code, std::int64_t top)
 {
+    const std::optional<std::int64_t> at = jis_plane_position(code);
+    const std::optional<std::int64_t> first = jis_plane_position(top);
+    if (at && first)
+        return *at - *first;
+    // Off the plane the cells are numbered by the row and cell bytes alone,
+    // so a cell byte outside 0x21-0x7E lands in a neighbouring row's cell.
     return (((code >> 8) & 0xFF) - ((top >> 8) & 0xFF)) * 94 + ((code & 0xFF) - (top & 0xFF));
 }
 

@@ -4,6 +4,7 @@
 // independent of the library: where a FONTX2 glyph and a BTRON cell lie.
 // The tests and the fuzz checks compare the library with these.
 
+#include <optional>
 #include <cstdint>
 #include <span>
 
@@ -39,9 +40,12 @@ std::int64_t fontx2_sjis_slot(std::span<const std::uint8_t> image, std::uint32_t
 // when the glyph lies wholly inside the image.
 glyph_place fontx2_glyph(std::span<const std::uint8_t> image, std::int32_t code, bool table_code = false);
 
-// BTRON: cells numbered from char_code_top in rows of 94, row and cell bytes
-// taken apart; negative where the cell byte lies below the top's and the
-// row is the top's (such a code has no cell).
+// A JIS code's place along the 94 x 94 plane, counted from 0x2121; nothing
+// for a row or cell byte outside 0x21-0x7E.
+std::optional<std::int64_t> jis_plane_position(std::int64_t code);
+// BTRON: cells numbered from char_code_top along the plane; a code off the
+// plane by its row and cell bytes taken apart (0x2220 is 0x217E's cell).
+// Negative for a code before the top (such a code has no cell).
 std::int64_t btron_cell_number(std::int64_t code, std::int64_t top);
 // Offset of cell k's first byte: bands of R / B cells, H lines each.
 std::int64_t btron_cell_offset(std::int64_t grid, std::int64_t k, std::int64_t h, std::int64_t b, std::int64_t r);
