@@ -210,11 +210,16 @@ TEST(glyphport_fonts, unicode_pcf_gives_its_jis_characters_through_the_table)
     const bytes half = read_file(dir / "half.fnt");
     ASSERT_EQ(half.size(), 17u + 256 * 16);
     EXPECT_EQ(half[14], 8);
-    for (const std::uint32_t code : {0x41u, 0x7Eu, 0xB1u, 0xDFu}) {
-        const auto ucs = static_cast<std::uint32_t>(jis0201_to_unicode(static_cast<std::int32_t>(code)));
+    // 0x5C and 0x7E are JIS X 0201's yen sign and overline, or with --ascii
+    // ASCII's backslash and tilde.
+    for (const auto& [code, ucs] : {std::pair{0x41u, 0x41u}, {0x5Cu, 0xA5u}, {0x7Eu, 0x203Eu}, {0xB1u, 0xFF71u},
+                                   {0xDFu, 0xFF9Fu}})
         EXPECT_EQ(part(half, 17 + 16 * code, 16), font.cell(ucs, 8, 16)) << std::hex << code;
-    }
     EXPECT_EQ(part(half, 17 + 16 * 0x80, 16), bytes(16)) << "a code of no JIS X 0201 character";
+    ASSERT_EQ(glyphport(dir, {"--half", "--ascii", unifont.string(), "ascii.fnt"}).status, 0);
+    const bytes ascii = read_file(dir / "ascii.fnt");
+    for (const std::uint32_t code : {0x5Cu, 0x7Eu})
+        EXPECT_EQ(part(ascii, 17 + 16 * code, 16), font.cell(code, 8, 16)) << std::hex << code;
 }
 
 TEST(glyphport_fonts, half_width_pcf_coded_jis_x_0201_keeps_its_codes)

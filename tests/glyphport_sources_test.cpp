@@ -94,4 +94,113 @@ TEST(glyphport_sources, unicode_sources_give_jis_characters_under_their_alternat
     EXPECT_EQ(dumped_glyphs(dir / "out.fnt"), expected);
 }
 
+struct baseline_case {
+    const char* what;
+    int ascent, descent;  // the font's
+    int glyph_height, glyph_descent;
+    int top_row;  // where the glyph's top row lands in the 16-line cell
+};
+
+TEST(glyphport_sources, a_bitmap_font_is_placed_on_the_baseline_that_cuts_no_glyph_its_box_holds)
+{
+    const baseline_case cases[] = {
+        // Ascent and descent add up to more than the cell, yet the glyphs fit on the font's ascent.
+        {"own_ascent_when_it_fits", 14, 4, 16, 2, 0},
+        // They fit on no other baseline than 14.
+        {"fewest_cut", 15, 3, 16, 2, 0},
+        // Room to spare: the font's ascent among the baselines that fit.
+        {"ties_keep_the_ascent", 12, 2, 10, 0, 2},
+    };
+    for (const baseline_case& c : cases) {
+        scratch_dir dir;
+        const bdf_glyph glyph = bdf_box_glyph(0x4F9B, 16, c.glyph_height, c.glyph_descent, 1);
+        write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, c.ascent, c.descent, {glyph}));
+        const full_run_result run = glyphport(dir, {"font.bdf", "out.fnt"});
+        ASSERT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        bytes cell(32);
+        const bytes rows = bits_of(glyph);
+        std::copy(rows.begin(), rows.end(), cell.begin() + 2 * c.top_row);
+        EXPECT_EQ(dumped_glyphs(dir / "out.fnt"), (std::map<std::uint32_t, std::string>{
+                                                       {0x3621, glyph_text(0x3621, cell, 2)}}))
+            << c.what;
+    }
+}
+
+TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and_a_clip_says_which_cell_holds_all)
+{
+    scratch_dir dir;
+    std::vector<bdf_glyph> glyphs;
+    for (std::int32_t code = 0x41; code <= 0x43; ++code)
+        glyphs.push_back(bdf_box_glyph(code, 9, 14, 3, static_cast<std::uint32_t>(code)));
+    write_text(dir / "wide.bdf", bdf_font("ISO10646", "1", 14, 11, 3, glyphs));
+    const full_run_result run = glyphport(dir, {"wide.bdf", "wide.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const bytes font = read_file(dir / "wide.fnt");
+    ASSERT_EQ(font.size(), 17u + 256 * 28) << "9 x 14, not 7 x 14";
+    EXPECT_EQ(font[14], 9);
+    EXPECT_EQ(part(font, 17 + 28 * 0x42, 28), bits_of(glyphs[1]));
+
+    // One glyph taller than the cell its font gives.
+    glyphs[2] = bdf_box_glyph(0x43, 8, 18, 3, 0x43);
+    write_text(dir / "tall.bdf", bdf_font("ISO10646", "1", 16, 13, 3, glyphs));
+    EXPECT_EQ(glyphport(dir, {"--cell", "9x16", "tall.bdf", "tall.fnt"}).err,
+              "glyphport: tall.bdf: warning: 1 glyphs clipped to the 9x16 cell (0x43); --cell 9x18 holds every "
+              "glyph\n");
+}
+
+TEST(glyphport_sources, a_single_byte_font_of_another_set_gives_its_ascii_half_only)
+{
+    scratch_dir dir;
+    const std::vector<bdf_glyph> glyphs = {bdf_box_glyph(0x41, 8, 16, 2, 1), bdf_box_glyph(0xC0, 8, 16, 2, 2)};
+    write_text(dir / "latin2.bdf", bdf_font("ISO8859", "2", 16, 14, 2, glyphs));
+    const full_run_result run = glyphport(dir, {"-v", "latin2.bdf", "out.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "glyphport: latin2.bdf: the character set ISO8859-2 is not JIS X 0201: only its ASCII "
+                       "characters are read\nglyphport: out.fnt: 1 glyphs written, 157 characters of the set "
+                       "without a glyph, 0 glyphs clipped\n");
+    const bytes font = read_file(dir / "out.fnt");
+    EXPECT_EQ(part(font, 17 + 16 * 0x41, 16), bits_of(glyphs[0]));
+    EXPECT_EQ(part(font, 17 + 16 * 0xC0, 16), bytes(16)) << "not a katakana";
+
+    // A JIS X 0201 font fills the katakana codes.
+    write_text(dir / "kana.bdf", bdf_font("JISX0201.1976", "0", 16, 14, 2, glyphs));
+    ASSERT_EQ(glyphport(dir, {"kana.bdf", "kana.fnt"}).status, 0);
+    EXPECT_EQ(part(read_file(dir / "kana.fnt"), 17 + 16 * 0xC0, 16), bits_of(glyphs[1]));
+}
+
+TEST(glyphport_sources, half_width_yen_sign_and_overline_of_a_unicode_font_unless_ascii_is_asked_for)
+{
+    const std::vector<bdf_glyph> glyphs = {bdf_box_glyph(0x5C, 8, 16, 2, 1), bdf_box_glyph(0x7E, 8, 16, 2, 2),
+                                           bdf_box_glyph(0xA5, 8, 16, 2, 3), bdf_box_glyph(0x203E, 8, 16, 2, 4)};
+    struct yen_case {
+        const char* what;
+        std::size_t glyph_count;  // of the font's four
+        std::vector<std::string> options;
+        std::size_t at_5c, at_7e;  // which glyph lands there
+    };
+    const yen_case cases[] = {
+        {"jis_x_0201", 4, {}, 2, 3},
+        {"ascii", 4, {"--ascii"}, 0, 1},
+        {"without_overline", 3, {}, 2, 1},
+    };
+    for (const yen_case& c : cases) {
+        scratch_dir dir;
+        write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, 14, 2, {glyphs.begin(), glyphs.begin() +
+                                                                             static_cast<std::ptrdiff_t>(c.glyph_count)}));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"font.bdf", "out.fnt"});
+        ASSERT_EQ(glyphport(dir, args).status, 0) << c.what;
+        const bytes font = read_file(dir / "out.fnt");
+        EXPECT_EQ(part(font, 17 + 16 * 0x5C, 16), bits_of(glyphs[c.at_5c])) << c.what;
+        EXPECT_EQ(part(font, 17 + 16 * 0x7E, 16), bits_of(glyphs[c.at_7e])) << c.what;
+        // A Unicode BDF keeps each glyph under its own code point.
+        args.back() = "out.bdf";
+        ASSERT_EQ(glyphport(dir, args).status, 0) << c.what;
+        const std::string bdf = run_program("/bin/cat", {(dir / "out.bdf").string()}).out;
+        EXPECT_NE(bdf.find("ENCODING " + std::to_string(glyphs[c.at_5c].code) + "\n"), std::string::npos) << c.what;
+    }
+}
+
 }  // namespace

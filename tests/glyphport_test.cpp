@@ -214,14 +214,16 @@ TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
     write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
     const full_run_result run = glyphport(dir, {"--cell", "8x8", "half.fnt", "short.fnt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "glyphport: half.fnt: warning: 256 glyphs clipped to the 8x8 cell\n");
+    EXPECT_EQ(run.err, "glyphport: half.fnt: warning: 256 glyphs clipped to the 8x8 cell (0x0, 0x1, 0x2, 0x3, 0x4, "
+                       "...); --cell 8x16 holds every glyph\n");
     const bytes cut = read_file(dir / "short.fnt");
     ASSERT_EQ(cut.size(), 17u + 256 * 8);
     EXPECT_EQ(part(cut, 17 + 8 * 0x41, 8), part(fontx2_hankaku(8, 16), 17 + 16 * 0x41, 8));
 
     // Only the glyphs written count.
     const full_run_result two = glyphport(dir, {"--cell", "8x8", "--range", "41-42", "half.fnt", "two.fnt"});
-    EXPECT_EQ(two.err, "glyphport: half.fnt: warning: 2 glyphs clipped to the 8x8 cell\n");
+    EXPECT_EQ(two.err, "glyphport: half.fnt: warning: 2 glyphs clipped to the 8x8 cell (0x41, 0x42); --cell 8x16 "
+                       "holds every glyph\n");
 }
 
 struct failure_case {
@@ -245,6 +247,7 @@ TEST_P(glyphport_failure, says_why_and_writes_nothing)
     write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
     write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));
     write_file(dir / "junk.bin", bytes(300, 0x5A));
+    write_file(dir / "mincho.btron", read_sample("mincho16.btron"));
     write_file(dir / "old.fnt", bytes{1, 2, 3});
     fs::create_directory(dir / "folder.fnt");
     const auto before = snapshot(dir.path);
@@ -277,6 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"output_is_a_folder", {"zen.fnt", "folder.fnt"}, 1, "glyphport: folder.fnt: cannot write it"},
         failure_case{"output_into_missing_folder", {"zen.fnt", "nowhere/out.fnt"}, 1,
                      "glyphport: nowhere/out.fnt: cannot write it"},
+        failure_case{"size_of_fontx2", {"--size", "24", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: zen.fnt: no strike of 24 pixels (16)"},
+        failure_case{"size_of_btron", {"--size", "24", "--from", "btron", "mincho.btron", "out.fnt"}, 1,
+                     "glyphport: mincho.btron: no strike of 24 pixels (16)"},
         failure_case{"no_arguments", {}, 2, "glyphport: an INPUT and an OUTPUT are needed"},
         failure_case{"three_operands", {"a", "b", "c"}, 2, "glyphport: too many arguments"},
         failure_case{"unknown_option", {"--bolder", "zen.fnt", "out.fnt"}, 2, "glyphport: unknown option '--bolder'"},

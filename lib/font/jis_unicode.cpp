@@ -54,6 +54,11 @@ std::int32_t jis0201_to_unicode(std::int32_t code)
     return -1;
 }
 
+std::int32_t jis0201_roman_unicode(std::int32_t code)
+{
+    return code == 0x5C ? 0xA5 : code == 0x7E ? 0x203E : -1;
+}
+
 std::int32_t unicode_to_jis0201(std::int32_t ucs)
 {
     if (ucs >= 0x20 && ucs <= 0x7E)

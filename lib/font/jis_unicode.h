@@ -14,6 +14,10 @@ std::int32_t unicode_to_jis0208(std::int32_t ucs);
 std::int32_t jis0201_to_unicode(std::int32_t code);
 std::int32_t unicode_to_jis0201(std::int32_t ucs);
 
+// JIS X 0201's own characters where ASCII has others: YEN SIGN U+00A5 at
+// 0x5C and OVERLINE U+203E at 0x7E; -1 for every other code.
+std::int32_t jis0201_roman_unicode(std::int32_t code);
+
 // The other code point under which fonts commonly hold a character of
 // JIS X 0208 (U+301C WAVE DASH and U+FF5E FULLWIDTH TILDE, ...), in either
 // direction; -1 for a character without one.

@@ -23,14 +23,19 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     const fontx2_view font = read_fontx2(file);
     const std::string name(font.header.name.begin(), font.header.name.end());
     set_builder out;
-    auto add_slot = [&](std::int32_t code, std::int64_t slot) {
+    auto add_slot = [&](std::int32_t code, std::int64_t slot, bool roman = false) {
         if (const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot))
-            out.add(code, image_at(file, *place, font.header.width), 0, 0);
+            out.add(code, image_at(file, *place, font.header.width), 0, 0, roman);
     };
     const int cell_width = options.cell_width > 0 ? options.cell_width : font.header.width;
     const int cell_height = options.cell_height > 0 ? options.cell_height : font.header.height;
     const int ascent = cell_height - cell_height / 8;
     const std::string family = name.substr(0, name.find('\0'));
+    out.result.holding_width = font.header.width;
+    out.result.holding_height = font.header.height;
+    out.result.error = size_of_one_size_font(options.size, font.header.height);
+    if (!out.result.error.empty())
+        return out.result;
 
     if (font.kind == fontx2_kind::hankaku) {
         out.result.coding = source_coding::single_byte;
@@ -60,10 +65,12 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         return code > 0 && code <= 0xFFFF ? fontx2_code_slot(font, code, cursor) : -1;
     };
     // The slot of a set code, -1 where the table has none.
+    bool roman = false;
     auto slot_of = [&](glyph_coding coding, std::int32_t code) -> std::int64_t {
+        roman = false;
         if (!unicode)
             return coding == glyph_coding::jis0208 ? table_slot(jis_to_sjis(code)) : -1;
-        return find_by_unicode(coding, code, table_slot);
+        return find_by_unicode(coding, code, options.ascii, table_slot, roman);
     };
 
     glyph_width kind = options.width;
@@ -79,7 +86,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     for (std::int32_t code = -1; next_code(coding, code);) {
         const std::int64_t slot = slot_of(coding, code);
         if (slot >= 0)
-            add_slot(code, slot);
+            add_slot(code, slot, roman);
     }
     return out.result;
 }

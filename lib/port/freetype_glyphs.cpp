@@ -1,6 +1,7 @@
 // Every format FreeType reads (BDF, PCF, TrueType/OpenType, Windows FNT/FON)
 // as a glyph source. FreeType parses; every size and code it hands back is
 // checked here before it is used.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include FT_BITMAP_H
 #include FT_WINFONTS_H
 
+#include "glyph_fit.h"
 #include "glyph_readers.h"
 #include "jis_code.h"
 
@@ -85,11 +87,13 @@ std::string choose_size(FT_Face face, int size, int& pixels)
         return "the font has neither bitmaps nor outlines";
     if (size == 0)
         return "the font has several strikes (" + strike_list(face) + "); choose one with --size";
-    return "no strike of " + std::to_string(size) + " pixels (" + strike_list(face) + ")";
+    return no_strike_message(size, strike_list(face));
 }
 
 // Selects the character map glyphport reads the face by and tells its coding.
-std::string choose_charmap(FT_Face face, source_coding& coding)
+// A single-byte font of another set than JIS X 0201 gives only its ASCII
+// half: its upper half is not the half-width katakana. `ascii_note` says so.
+std::string choose_charmap(FT_Face face, source_coding& coding, std::string& ascii_note)
 {
     const char* encoding = nullptr;
     const char* registry = nullptr;
@@ -117,6 +121,8 @@ std::string choose_charmap(FT_Face face, source_coding& coding)
             last = code;
         if (last <= 0xFF) {
             coding = source_coding::single_byte;
+            ascii_note = std::string("the character set ") + registry + "-" + encoding +
+                         " is not JIS X 0201: only its ASCII characters are read";
             return "";
         }
         return std::string("the character set ") + registry + "-" + encoding + " is not supported";
@@ -126,6 +132,9 @@ std::string choose_charmap(FT_Face face, source_coding& coding)
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
             return "no character map";
         coding = source_coding::single_byte;
+        if (header.charset != FT_WinFNT_ID_CP932)
+            ascii_note = "the Windows character set " + std::to_string(header.charset) +
+                         " is not Shift_JIS: only its ASCII characters are read";
         return "";
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
@@ -139,9 +148,12 @@ std::string choose_charmap(FT_Face face, source_coding& coding)
     return "no Unicode or Shift_JIS character map";
 }
 
-// The glyph index of a set code in the face, -1 where the face has none.
-std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code)
+// The glyph index of a set code in the face, -1 where the face has none;
+// `roman` as find_by_unicode sets it.
+std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code, bool ascii,
+                         bool& roman)
 {
+    roman = false;
     auto index_of = [face](std::int64_t charcode) -> std::int64_t {
         // Kept signed: -1 must not turn into a large unsigned index.
         const std::int64_t index = FT_Get_Char_Index(face, static_cast<FT_ULong>(charcode));
@@ -157,7 +169,7 @@ std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, s
             return index_of(jis_to_sjis(static_cast<std::uint32_t>(code)));
         return unicode_of(set, code) >= 0 ? index_of(code) : -1;
     case source_coding::unicode:
-        return find_by_unicode(set, code, index_of);
+        return find_by_unicode(set, code, ascii, index_of, roman);
     }
     return -1;
 }
@@ -216,6 +228,122 @@ int baseline_row(FT_Face face, int cell_height)
     return static_cast<int>((ascender * cell_height + (ascender + descender) / 2) / (ascender + descender));
 }
 
+// The row of the cell's baseline the font asks for: a bitmap font's own
+// ascent; for a scalable one, its ascent scaled to the cell height when
+// ascent and descent do not add up to it.
+int preferred_baseline(FT_Face face, int cell_height)
+{
+    const long ascender = face->size->metrics.ascender;
+    if (!FT_IS_SCALABLE(face) && ascender > 0 && ascender <= (max_glyph_extent << 6))
+        return static_cast<int>((ascender + 32) >> 6);
+    return baseline_row(face, cell_height);
+}
+
+// A glyph as loaded, its bitmap copied out of the glyph slot.
+struct loaded_glyph {
+    std::int32_t code = 0;
+    glyph_image image;
+    int left = 0, top = 0;  // FreeType's bitmap_left and bitmap_top
+    int advance = 0;        // dots
+    ink_extent ink;
+    bool roman = false;     // as find_by_unicode tells
+};
+
+FT_Int32 load_flags_of(hinting_mode hinting)
+{
+    const FT_Int32 render = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+    switch (hinting) {
+    case hinting_mode::none:
+        break;
+    case hinting_mode::automatic:
+        return render | FT_LOAD_FORCE_AUTOHINT;
+    case hinting_mode::font:
+        return render | FT_LOAD_NO_AUTOHINT;
+    }
+    return render | FT_LOAD_NO_HINTING;
+}
+
+// Every glyph of the set the face holds, in code order: the baseline and the
+// cell are chosen from all of them before any is placed.
+std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
+                                      std::int32_t last_code, const source_options& options,
+                                      std::vector<std::uint8_t>& pool)
+{
+    std::vector<loaded_glyph> glyphs;
+    std::vector<std::size_t> offsets;
+    const FT_Int32 load_flags = load_flags_of(options.hinting);
+    for (std::int32_t code = -1; next_code(set, code);) {
+        bool roman = false;
+        if (code > last_code)
+            break;
+        const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
+        if (index < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(index), load_flags) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        converted_bitmap converted(library);
+        glyph_image image;
+        if (!slot_image(library, slot, converted, image) || slot->bitmap_left < -max_glyph_extent ||
+            slot->bitmap_left > max_glyph_extent || slot->bitmap_top < -max_glyph_extent ||
+            slot->bitmap_top > max_glyph_extent)
+            continue;
+        loaded_glyph glyph;
+        glyph.code = code;
+        glyph.roman = roman;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        const long advance = (slot->advance.x + 32) >> 6;
+        glyph.advance = advance > 0 && advance <= max_glyph_extent ? static_cast<int>(advance) : 0;
+        glyph.ink = ink_of(image, glyph.left, glyph.top);
+        // Rows top down, each as many bytes as it needs.
+        const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
+        offsets.push_back(pool.size());
+        for (int y = 0; y < image.rows; ++y) {
+            const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
+            pool.insert(pool.end(), row.begin(), row.end());
+        }
+        glyph.image = image;
+        glyph.image.bytes = {};
+        glyph.image.first = 0;
+        glyph.image.pitch = static_cast<std::int64_t>(row_bytes);
+        glyphs.push_back(glyph);
+    }
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const std::size_t end = i + 1 < glyphs.size() ? offsets[i + 1] : pool.size();
+        glyphs[i].image.bytes = std::span<const std::uint8_t>(pool).subspan(offsets[i], end - offsets[i]);
+    }
+    return glyphs;
+}
+
+// A bitmap font whose glyphs are all wider than its pixel size implies, or
+// most of them too large for that cell on any baseline, keeps the cell it
+// was drawn in: its widest advance by its ascent and descent (or by its
+// strike's height, where those are missing).
+void own_cell_where_needed(FT_Face face, const std::vector<loaded_glyph>& glyphs,
+                           std::span<const ink_extent> inks, int& width, int& height)
+{
+    if (glyphs.empty())
+        return;
+    bool all_wider = true;
+    int widest = 0;
+    for (const loaded_glyph& glyph : glyphs) {
+        all_wider = all_wider && glyph.advance > width;
+        widest = std::max(widest, glyph.advance);
+    }
+    const auto inked = static_cast<std::size_t>(
+        std::count_if(inks.begin(), inks.end(), [](const ink_extent& ink) { return !ink.blank; }));
+    const std::size_t clipped =
+        clipped_glyphs(inks, width, height, fitting_baseline(inks, height, preferred_baseline(face, height)));
+    if (!all_wider && 2 * clipped <= inked)
+        return;
+    const long ascender = face->size->metrics.ascender;
+    const long descender = -face->size->metrics.descender;
+    long own_height = (ascender + descender + 32) >> 6;
+    if ((ascender <= 0 || descender < 0 || own_height <= 0) && face->num_fixed_sizes > 0)
+        own_height = face->available_sizes[0].height;
+    width = std::clamp(widest, width, max_cell_size);
+    height = static_cast<int>(std::clamp<long>(own_height, height, max_cell_size));
+}
+
 }  // namespace
 
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options,
@@ -252,43 +380,42 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     int pixels = 0;
     out.result.error = choose_size(face.get(), options.size, pixels);
     if (out.result.error.empty())
-        out.result.error = choose_charmap(face.get(), out.result.coding);
+        out.result.error = choose_charmap(face.get(), out.result.coding, out.result.note);
     if (!out.result.error.empty())
         return out.result;
     const source_coding coding = out.result.coding;
+    const bool ascii_only = !out.result.note.empty();
 
     glyph_width kind = options.width;
+    bool roman = false;
     if (kind == glyph_width::automatic) {
         kind = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
         if (coding == source_coding::unicode) {
             kind = glyph_width::half;
             for (std::int32_t code = -1; kind == glyph_width::half && next_code(glyph_coding::jis0208, code);)
-                if (is_kana_or_kanji(code) && glyph_index(face.get(), coding, glyph_coding::jis0208, code) >= 0)
+                if (is_kana_or_kanji(code) && glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0)
                     kind = glyph_width::full;
         }
     }
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-    const int cell_width = options.cell_width > 0 ? options.cell_width
-                           : kind == glyph_width::full ? pixels
-                                                       : pixels / 2;
-    const int cell_height = options.cell_height > 0 ? options.cell_height : pixels;
-    const int baseline = baseline_row(face.get(), cell_height);
+    std::vector<std::uint8_t> pool;
+    const std::vector<loaded_glyph> glyphs = load_glyphs(library.get(), face.get(), coding, set, ascii_only ? 0x7F : 0xFFFF, options, pool);
+
+    std::vector<ink_extent> inks;
+    inks.reserve(glyphs.size());
+    for (const loaded_glyph& glyph : glyphs)
+        inks.push_back(glyph.ink);
+    int cell_width = options.cell_width > 0 ? options.cell_width : kind == glyph_width::full ? pixels : pixels / 2;
+    int cell_height = options.cell_height > 0 ? options.cell_height : pixels;
+    if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
+        own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
+    const int baseline = fitting_baseline(inks, cell_height, preferred_baseline(face.get(), cell_height));
     if (!out.start(set, cell_width, cell_height, baseline, face->family_name != nullptr ? face->family_name : ""))
         return out.result;
-
-    const FT_Int32 load_flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING;
-    for (std::int32_t code = -1; next_code(set, code);) {
-        const std::int64_t index = glyph_index(face.get(), coding, set, code);
-        if (index < 0 || FT_Load_Glyph(face.get(), static_cast<FT_UInt>(index), load_flags) != 0)
-            continue;
-        const FT_GlyphSlot slot = face->glyph;
-        converted_bitmap converted(library.get());
-        glyph_image image;
-        if (!slot_image(library.get(), slot, converted, image) || slot->bitmap_left < -max_glyph_extent ||
-            slot->bitmap_left > max_glyph_extent || slot->bitmap_top < -max_glyph_extent ||
-            slot->bitmap_top > max_glyph_extent)
-            continue;
-        out.add(code, image, slot->bitmap_left, baseline - slot->bitmap_top);
-    }
+    const cell_size hold = holding_cell(inks);
+    out.result.holding_width = hold.width;
+    out.result.holding_height = hold.height;
+    for (const loaded_glyph& glyph : glyphs)
+        out.add(glyph.code, glyph.image, glyph.left, baseline - glyph.top, glyph.roman);
     return out.result;
 }

@@ -46,6 +46,11 @@ std::int32_t unicode_of(glyph_coding coding, std::int32_t code)
     return -1;
 }
 
+std::string no_strike_message(int size, const std::string& sizes)
+{
+    return "no strike of " + std::to_string(size) + " pixels (" + sizes + ")";
+}
+
 bool is_kana_or_kanji(std::int32_t jis)
 {
     const std::int32_t row = jis >> 8;

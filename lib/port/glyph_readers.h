@@ -20,6 +20,14 @@ struct set_builder {
     bool start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name);
     // Appends a glyph with its image's top-left dot at (left, top) of the cell.
     void add(std::int32_t code, const glyph_image& image, int left, int top);
+    // Appends it as add() does and notes that it holds JIS X 0201's own
+    // character of the code (see find_by_unicode) where `roman` is set.
+    void add(std::int32_t code, const glyph_image& image, int left, int top, bool roman)
+    {
+        if (roman)
+            result.set.jis_roman.push_back(code);
+        add(code, image, left, top);
+    }
 };
 
 // A glyph of a FONTX2 or BTRON image, `width` dots of it.
@@ -50,10 +58,21 @@ std::int32_t unicode_of(glyph_coding coding, std::int32_t code);
 
 // Looks a set code's character up in a Unicode source, under its standard
 // code point and then under the alternate that fonts also use; `find` gives
-// the source's handle of a code point, or -1.
+// the source's handle of a code point, or -1. Half-width 0x5C and 0x7E are
+// looked for first as JIS X 0201 reads them (yen sign, overline) unless
+// `ascii`; `roman` tells when that is what was found.
 template <typename Find>
-std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, Find find)
+std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii, Find find, bool& roman)
 {
+    roman = false;
+    if (coding == glyph_coding::single_byte && !ascii) {
+        const std::int32_t own = jis0201_roman_unicode(code);
+        const std::int64_t found = own >= 0 ? find(own) : -1;
+        if (found >= 0) {
+            roman = true;
+            return found;
+        }
+    }
     const std::int32_t ucs = unicode_of(coding, code);
     if (ucs < 0)
         return -1;
@@ -67,6 +86,15 @@ std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, Find find)
 // True for a JIS code of kana (rows 4 and 5) or kanji: what makes a Unicode
 // font full-width by default.
 bool is_kana_or_kanji(std::int32_t jis);
+
+// Why a --size cannot be had: the sizes the font has, as a list.
+std::string no_strike_message(int size, const std::string& sizes);
+
+// The same for a font of one size only: empty when `size` is none or that one.
+inline std::string size_of_one_size_font(int size, int own)
+{
+    return size == 0 || size == own ? std::string() : no_strike_message(size, std::to_string(own));
+}
 
 // A font whose cell holds glyphs at most half as wide as high is half-width.
 inline glyph_width width_of_cell(int width, int height)

@@ -5,10 +5,13 @@
 
 #include "jis_unicode.h"
 
-std::int32_t recode_glyph_code(glyph_coding from, glyph_coding to, std::int32_t code)
+std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32_t code)
 {
+    const glyph_coding from = set.coding;
     if (from == to)
         return code;
+    if (to == glyph_coding::unicode && std::binary_search(set.jis_roman.begin(), set.jis_roman.end(), code))
+        return jis0201_roman_unicode(code);
     if (to == glyph_coding::unicode)
         return from == glyph_coding::jis0208 ? jis0208_to_unicode(code) : jis0201_to_unicode(code);
     if (from != glyph_coding::unicode)
@@ -41,7 +44,7 @@ glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& d
     std::vector<std::int32_t> codes(set.codes.size());
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < set.codes.size(); ++i) {
-        codes[i] = recode_glyph_code(set.coding, to, set.codes[i]);
+        codes[i] = recode_glyph_code(set, to, set.codes[i]);
         if (codes[i] >= 0)
             order.push_back(i);
     }
@@ -50,6 +53,7 @@ glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& d
     std::sort(order.begin(), order.end(), [&codes](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
     glyph_set out = with_glyphs(set, order, codes);
     out.coding = to;
+    out.jis_roman.clear();
     return out;
 }
 

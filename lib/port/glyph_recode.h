@@ -5,8 +5,9 @@
 
 #include "glyph_set.h"
 
-// A code of one coding in another; -1 where it has none.
-std::int32_t recode_glyph_code(glyph_coding from, glyph_coding to, std::int32_t code);
+// A code of the set in another coding; -1 where it has none. A code of the
+// set's jis_roman goes to the yen sign or overline in Unicode.
+std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32_t code);
 
 // The set coded `to`: JIS X 0208 and single-byte sets to Unicode and back.
 // Glyphs whose code has no counterpart are left out and counted in `dropped`.

@@ -17,6 +17,9 @@ struct glyph_set {
     std::string name;     // family name, as the source gives it
     std::vector<std::int32_t> codes;  // ascending, no repeats
     std::vector<std::uint8_t> bits;   // one glyph of glyph_bytes() for each code
+    // Single-byte codes (0x5C, 0x7E) whose glyph is JIS X 0201's yen sign or
+    // overline rather than ASCII's backslash or tilde; ascending.
+    std::vector<std::int32_t> jis_roman;
 };
 
 // Rows are whole bytes, the leftmost dot in the high bit, padding bits clear.

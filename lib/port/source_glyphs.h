@@ -13,6 +13,9 @@ enum class source_coding { jis0208, shift_jis, single_byte, unicode };
 
 enum class glyph_width { automatic, full, half };
 enum class fontx2_coding { automatic, shift_jis, unicode };
+// How a scalable font is drawn: unhinted, by FreeType's auto-hinter, or by
+// the font's own hinting.
+enum class hinting_mode { none, automatic, font };
 
 struct source_options {
     glyph_width width = glyph_width::automatic;
@@ -21,6 +24,8 @@ struct source_options {
     int cell_height = 0;
     fontx2_coding codes = fontx2_coding::automatic;  // of a FONTX2 CodeTable
     bool btron = false;   // read the file as a BTRON font
+    hinting_mode hinting = hinting_mode::none;
+    bool ascii = false;   // half-width 0x5C and 0x7E of a Unicode source as ASCII's
 };
 
 // The largest font glyphport reads, decompressed.
@@ -33,5 +38,8 @@ struct source_glyphs {
     glyph_set set;  // coded jis0208 (full-width) or single_byte (half-width)
     source_coding coding = source_coding::jis0208;
     std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
+    int holding_width = 0;   // a cell that clips none of them; 0 where none does
+    int holding_height = 0;
     std::string error;        // why nothing was read; empty on success
+    std::string note;         // what of the source was left out and why, for -v
 };

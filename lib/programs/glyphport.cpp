@@ -211,6 +211,11 @@ const option_spec options[] = {
          cl.source.width = glyph_width::half;
          return "";
      }},
+    {"--ascii", "", "", "half-width 0x5C and 0x7E as ASCII's backslash and tilde\n(default from a Unicode source: the yen sign and\noverline of JIS X 0201, where the font has them)",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.ascii = true;
+         return "";
+     }},
     {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size},
     {"--cell", "WxH", "--cell",
      "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell},
@@ -430,6 +435,26 @@ output_file make_output(const command_line& cl, const glyph_set& set)
     return out;
 }
 
+// How many glyphs were clipped, the first few of them, and the cell that
+// would have held them all.
+std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source)
+{
+    std::string text = std::to_string(clipped.size()) + " glyphs clipped to the " + std::to_string(set.cell_width) +
+                       "x" + std::to_string(set.cell_height) + " cell (";
+    constexpr std::size_t named = 5;
+    for (std::size_t i = 0; i < clipped.size() && i < named; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%s0x%X", i > 0 ? ", " : "", static_cast<unsigned>(clipped[i]));
+        text += code;
+    }
+    text += clipped.size() > named ? ", ...)" : ")";
+    if (source.holding_width > 0 && source.holding_height > 0 &&
+        (source.holding_width > set.cell_width || source.holding_height > set.cell_height))
+        text += "; --cell " + std::to_string(std::max(source.holding_width, set.cell_width)) + "x" +
+                std::to_string(std::max(source.holding_height, set.cell_height)) + " holds every glyph";
+    return text;
+}
+
 int run(const command_line& cl)
 {
     std::string error;
@@ -443,7 +468,9 @@ int run(const command_line& cl)
         say(cl.input, source.error);
         return status_error;
     }
-    const glyph_coding read_coding = source.set.coding;
+    glyph_set read_codes;  // the codes as read, for the clipped ones
+    read_codes.coding = source.set.coding;
+    read_codes.jis_roman = source.set.jis_roman;
     const glyph_coding coding = output_coding(cl, source);
     const std::size_t missing =
         cl.verbose ? missing_characters(source.set, coding, cl.range_first, cl.range_last) : 0;
@@ -465,19 +492,24 @@ int run(const command_line& cl)
         return status_error;
     }
     // Only the clipped glyphs that were written count.
-    std::size_t clipped = 0;
-    for (const std::int32_t code : source.clipped)
-        clipped += std::binary_search(set.codes.begin(), set.codes.end(), recode_glyph_code(read_coding, coding, code));
-    if (clipped > 0)
-        say(cl.input, "warning: " + std::to_string(clipped) + " glyphs clipped to the " +
-                          std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " cell");
+    std::vector<std::int32_t> clipped;
+    for (const std::int32_t code : source.clipped) {
+        const std::int32_t written = recode_glyph_code(read_codes, coding, code);
+        if (std::binary_search(set.codes.begin(), set.codes.end(), written))
+            clipped.push_back(written);
+    }
+    if (!clipped.empty())
+        say(cl.input, "warning: " + clip_warning(clipped, set, source));
     if (dropped > 0)
         say(cl.input, "warning: " + std::to_string(dropped) + " glyphs have no Unicode code point and were left out");
     for (const std::string& warning : out.warnings)
         say(cl.output, "warning: " + warning);
+    if (cl.verbose && !source.note.empty())
+        say(cl.input, source.note);
     if (cl.verbose)
         say(cl.output, std::to_string(set.codes.size()) + " glyphs written, " + std::to_string(missing) +
-                           " characters of the set without a glyph, " + std::to_string(clipped) + " glyphs clipped");
+                           " characters of the set without a glyph, " + std::to_string(clipped.size()) +
+                           " glyphs clipped");
     return 0;
 }
 

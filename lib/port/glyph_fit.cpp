@@ -1,0 +1,85 @@
+#include "glyph_fit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+ink_extent ink_of(const glyph_image& image, int left, int top)
+{
+    ink_extent ink;
+    for (int y = 0; y < image.rows; ++y) {
+        const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
+        for (int x = 0; x < image.width; ++x) {
+            const bool inked = image.gray ? row[x] >= image.gray_level : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+            if (!inked)
+                continue;
+            const int cx = left + x;
+            const int cy = y - top;
+            if (ink.blank) {
+                ink = {false, cx, cx, cy, cy};
+                continue;
+            }
+            ink.left = std::min(ink.left, cx);
+            ink.right = std::max(ink.right, cx);
+            ink.top = std::min(ink.top, cy);
+            ink.bottom = std::max(ink.bottom, cy);
+        }
+    }
+    return ink;
+}
+
+std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline)
+{
+    return static_cast<std::size_t>(std::count_if(glyphs.begin(), glyphs.end(), [&](const ink_extent& ink) {
+        return !ink.blank && (ink.left < 0 || ink.right >= width || baseline + ink.top < 0 ||
+                              baseline + ink.bottom >= height);
+    }));
+}
+
+int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred)
+{
+    // fits[b]: glyphs whose rows all lie in the cell on baseline b, counted
+    // through the range of baselines each allows.
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(height) + 2);
+    for (const ink_extent& ink : glyphs) {
+        if (ink.blank)
+            continue;
+        const int low = std::max(0, -ink.top);
+        const int high = std::min(height, height - 1 - ink.bottom);
+        if (low > high)
+            continue;
+        ++starts[static_cast<std::size_t>(low)];
+        --starts[static_cast<std::size_t>(high) + 1];
+    }
+    preferred = std::clamp(preferred, 0, height);
+    int best = preferred;
+    std::int64_t best_fits = -1;
+    std::int64_t fits = 0;
+    for (int b = 0; b <= height; ++b) {
+        fits += starts[static_cast<std::size_t>(b)];
+        const bool nearer = std::abs(b - preferred) < std::abs(best - preferred);
+        if (fits > best_fits || (fits == best_fits && nearer)) {
+            best = b;
+            best_fits = fits;
+        }
+    }
+    return best;
+}
+
+cell_size holding_cell(std::span<const ink_extent> glyphs)
+{
+    bool any = false;
+    int right = 0, top = 0, bottom = 0;
+    for (const ink_extent& ink : glyphs) {
+        if (ink.blank)
+            continue;
+        if (ink.left < 0)
+            return {};
+        right = any ? std::max(right, ink.right) : ink.right;
+        top = any ? std::min(top, ink.top) : ink.top;
+        bottom = any ? std::max(bottom, ink.bottom) : ink.bottom;
+        any = true;
+    }
+    return any ? cell_size{right + 1, bottom - top + 1} : cell_size{};
+}

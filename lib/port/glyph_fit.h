@@ -1,0 +1,34 @@
+#pragma once
+// Where glyphs with boxes of their own go in a cell: the baseline that cuts
+// the fewest, and the cell that would cut none.
+#include <cstddef>
+#include <span>
+
+#include "glyph_image.h"
+
+// A glyph's inked dots relative to its origin on the baseline: columns from
+// the origin, rows from the baseline's row (negative above it).
+struct ink_extent {
+    bool blank = true;
+    int left = 0, right = 0;   // first and last inked column
+    int top = 0, bottom = 0;   // first and last inked row
+};
+
+// The inked dots of an image whose top-left dot lies at (left, -top) of the
+// glyph's origin (FreeType's bitmap_left and bitmap_top).
+ink_extent ink_of(const glyph_image& image, int left, int top);
+
+// How many glyphs lose ink in a cell of `width` x `height` with its
+// baseline at row `baseline`.
+std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline);
+
+// The baseline row (0 to height) that clips the fewest glyphs; of those,
+// `preferred` or the row nearest to it.
+int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred);
+
+// The smallest cell that holds every glyph on a baseline of its own; 0 x 0
+// when there is none (ink left of a glyph's origin, or no ink at all).
+struct cell_size {
+    int width = 0, height = 0;
+};
+cell_size holding_cell(std::span<const ink_extent> glyphs);
