@@ -45,7 +45,7 @@ source_glyphs read_btron_glyphs(const btron_view& font, const source_options& op
     const int cell_height = options.cell_height > 0 ? options.cell_height : height;
     // The base position, where the font gives a usable one.
     const int base = font.header.base_position;
-    const int ascent = base > 0 && base <= height ? base : cell_height - cell_height / 8;
+    const int ascent = base > 0 && base <= height ? base : default_ascent(cell_height);
     const glyph_width kind = options.width != glyph_width::automatic ? options.width : width_of_cell(width, height);
     const glyph_coding coding = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
     if (!out.start(coding, cell_width, cell_height, ascent, name))

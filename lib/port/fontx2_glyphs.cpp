@@ -29,7 +29,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     };
     const int cell_width = options.cell_width > 0 ? options.cell_width : font.header.width;
     const int cell_height = options.cell_height > 0 ? options.cell_height : font.header.height;
-    const int ascent = cell_height - cell_height / 8;
+    const int ascent = default_ascent(cell_height);
     const std::string family = name.substr(0, name.find('\0'));
     out.result.holding_width = font.header.width;
     out.result.holding_height = font.header.height;
@@ -75,10 +75,10 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
 
     glyph_width kind = options.width;
     if (kind == glyph_width::automatic) {
-        kind = unicode ? glyph_width::half : glyph_width::full;
-        for (std::int32_t code = -1; kind == glyph_width::half && next_code(glyph_coding::jis0208, code);)
-            if (is_kana_or_kanji(code) && slot_of(glyph_coding::jis0208, code) >= 0)
-                kind = glyph_width::full;
+        const bool full = !unicode || holds_kana_or_kanji([&](std::int32_t code) {
+            return slot_of(glyph_coding::jis0208, code) >= 0;
+        });
+        kind = full ? glyph_width::full : glyph_width::half;
     }
     const glyph_coding coding = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
     if (!out.start(coding, cell_width, cell_height, ascent, family))

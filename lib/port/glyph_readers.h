@@ -96,6 +96,24 @@ inline std::string size_of_one_size_font(int size, int own)
     return size == 0 || size == own ? std::string() : no_strike_message(size, std::to_string(own));
 }
 
+// True when the source has a glyph for any kana or kanji; `has` tells it of a
+// JIS code.
+template <typename Has>
+bool holds_kana_or_kanji(Has has)
+{
+    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
+        if (is_kana_or_kanji(code) && has(code))
+            return true;
+    return false;
+}
+
+// The baseline of a cell whose source does not place one: an eighth of the
+// cell below it.
+inline int default_ascent(int cell_height)
+{
+    return cell_height - cell_height / 8;
+}
+
 // A font whose cell holds glyphs at most half as wide as high is half-width.
 inline glyph_width width_of_cell(int width, int height)
 {
