@@ -19,14 +19,24 @@ fontx2_header read_fontx2_header(std::span<const std::uint8_t> image)
     return header;
 }
 
-std::array<std::uint8_t, fontx2_header_size> fontx2_header_record(const fontx2_header& header)
+std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::span<const code_range> table)
 {
-    std::array<std::uint8_t, fontx2_header_size> record{};
+    const bool zenkaku = header.code_type == 1;
+    std::vector<std::uint8_t> record(zenkaku ? static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(table.size())))
+                                             : fontx2_header_size);
     std::copy(header.signature.begin(), header.signature.end(), record.begin() + fontx2_signature_offset);
     std::copy(header.name.begin(), header.name.end(), record.begin() + fontx2_name_offset);
     record[fontx2_width_offset] = header.width;
     record[fontx2_height_offset] = header.height;
     record[fontx2_code_type_offset] = header.code_type;
+    if (zenkaku) {
+        record[fontx2_block_count_offset] = static_cast<std::uint8_t>(table.size());
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto at = static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(i)));
+            put_u16(record, at, static_cast<std::uint16_t>(table[i].start));
+            put_u16(record, at + 2, static_cast<std::uint16_t>(table[i].end));
+        }
+    }
     return record;
 }
 
@@ -40,7 +50,7 @@ namespace {
 
 // The runs of a CodeTable, by a sweep over the ends of its entries: from each
 // end to the next, the lowest-numbered entry open there holds the codes.
-std::vector<fontx2_run> code_runs(const std::vector<fontx2_entry>& entries)
+std::vector<fontx2_run> rising_runs(const std::vector<fontx2_entry>& entries)
 {
     struct edge {
         std::int32_t at;  // first code of the stretch it begins
@@ -75,9 +85,9 @@ std::vector<fontx2_run> code_runs(const std::vector<fontx2_entry>& entries)
         // An open entry still has its end ahead, so e is in range.
         if (lowest == entries.size())
             continue;
-        const fontx2_run run{at, edges[e].at - 1, lowest};
-        if (!runs.empty() && runs.back().entry == run.entry && runs.back().last + 1 == run.first)
-            runs.back().last = run.last;
+        const fontx2_run run{{at, edges[e].at - 1}, lowest};
+        if (!runs.empty() && runs.back().entry == run.entry && runs.back().end + 1 == run.start)
+            runs.back().end = run.end;
         else
             runs.push_back(run);
     }
@@ -110,12 +120,12 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image, fontx2_lookups look
         font.entries.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const std::int64_t at = fontx2_entry_offset(i);
-            fontx2_entry entry{u16_at(image, at), u16_at(image, at + 2), font.slots};
+            fontx2_entry entry{{u16_at(image, at), u16_at(image, at + 2)}, font.slots};
             font.slots += fontx2_entry_slots(entry);
             font.entries.push_back(entry);
         }
         if (lookups == fontx2_lookups::many)
-            font.runs = code_runs(font.entries);
+            font.runs = rising_runs(font.entries);
         break;
     }
     case fontx2_kind::other:

@@ -45,9 +45,18 @@ struct fontx2_header {
     std::uint8_t code_type = 0;  // 0 Hankaku, 1 Zenkaku
 };
 
+// Codes start to end, inclusive: a CodeTable entry as stored, and any run of
+// codes.
+struct code_range {
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+};
+
 // The header as stored; bytes past the end of the image read as zero.
 fontx2_header read_fontx2_header(std::span<const std::uint8_t> image);
-std::array<std::uint8_t, fontx2_header_size> fontx2_header_record(const fontx2_header& header);
+// What begins a file: the header and, for a Zenkaku font, the entry count and
+// the CodeTable (at most 255 entries, 16-bit codes).
+std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::span<const code_range> table = {});
 
 // The image holds the header and begins with the signature.
 bool fontx2_signed(std::span<const std::uint8_t> image);
@@ -69,9 +78,7 @@ enum class fontx2_kind { hankaku, zenkaku, other };
 // slots from first_slot on. Codes are plain 16-bit values, Shift_JIS in the
 // files this system writes but not necessarily in others. An entry whose end
 // lies below its start holds no code and takes no slot.
-struct fontx2_entry {
-    std::int32_t start = 0;
-    std::int32_t end = 0;
+struct fontx2_entry : code_range {
     std::int64_t first_slot = 0;
 };
 
@@ -80,10 +87,8 @@ inline std::int64_t fontx2_entry_slots(const fontx2_entry& entry)
     return entry.end >= entry.start ? entry.end - entry.start + 1 : 0;
 }
 
-// Codes first to last, all held first, in table order, by entries[entry].
-struct fontx2_run {
-    std::int32_t first = 0;
-    std::int32_t last = 0;
+// Codes start to end, all held first, in table order, by entries[entry].
+struct fontx2_run : code_range {
     std::size_t entry = 0;
 };
 
@@ -149,15 +154,15 @@ inline std::int64_t fontx2_code_slot(const fontx2_view& font, std::int32_t code,
                 return entry.first_slot + (code - entry.start);
         return -1;
     }
-    const auto holds = [&](std::size_t i) { return i < runs.size() && runs[i].first <= code && code <= runs[i].last; };
+    const auto holds = [&](std::size_t i) { return i < runs.size() && runs[i].start <= code && code <= runs[i].end; };
     std::size_t i = cursor.run;
     if (!holds(i)) {
         if (holds(i + 1)) {
             ++i;
         } else {
             const auto after = std::upper_bound(runs.begin(), runs.end(), code,
-                                                [](std::int32_t c, const fontx2_run& run) { return c < run.first; });
-            if (after == runs.begin() || std::prev(after)->last < code)
+                                                [](std::int32_t c, const fontx2_run& run) { return c < run.start; });
+            if (after == runs.begin() || std::prev(after)->end < code)
                 return -1;
             i = static_cast<std::size_t>(std::prev(after) - runs.begin());
         }

@@ -3,18 +3,12 @@
 #include <algorithm>
 
 #include "fontx2_view.h"
-#include "image_bytes.h"
 #include "jis_code.h"
 
 namespace {
 
-struct code_run {
-    std::int32_t start;
-    std::int32_t end;
-};
-
 // The header through the layout the reader uses.
-std::vector<std::uint8_t> header(const glyph_set& set, const std::string& name, int code_type)
+fontx2_header header(const glyph_set& set, const std::string& name, int code_type)
 {
     fontx2_header h;
     std::copy_n(fontx2_signature, fontx2_signature_size, h.signature.begin());
@@ -22,15 +16,14 @@ std::vector<std::uint8_t> header(const glyph_set& set, const std::string& name, 
     h.width = static_cast<std::uint8_t>(set.cell_width);
     h.height = static_cast<std::uint8_t>(set.cell_height);
     h.code_type = static_cast<std::uint8_t>(code_type);
-    const auto record = fontx2_header_record(h);
-    return std::vector<std::uint8_t>(record.begin(), record.end());
+    return h;
 }
 
 // Runs of consecutive codes; when there are more than a CodeTable holds,
 // the narrowest gaps are closed (closing one leaves the others as they are).
-std::vector<code_run> code_runs(const std::vector<std::int32_t>& codes)
+std::vector<code_range> code_table_runs(const std::vector<std::int32_t>& codes)
 {
-    std::vector<code_run> runs;
+    std::vector<code_range> runs;
     for (const std::int32_t code : codes) {
         if (!runs.empty() && runs.back().end + 1 == code)
             runs.back().end = code;
@@ -49,7 +42,7 @@ std::vector<code_run> code_runs(const std::vector<std::int32_t>& codes)
     std::vector<bool> closed(runs.size(), false);
     for (std::size_t i = 0; i < closing; ++i)
         closed[gaps[i]] = true;
-    std::vector<code_run> merged;
+    std::vector<code_range> merged;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0 && closed[i - 1])
             merged.back().end = runs[i].end;
@@ -76,7 +69,7 @@ fontx2_output fontx2_file(const glyph_set& set, const std::string& name)
     fontx2_output out;
     const std::size_t size = glyph_bytes(set);
     if (set.coding == glyph_coding::single_byte) {
-        out.bytes = header(set, name, 0);
+        out.bytes = fontx2_head_record(header(set, name, 0));
         out.bytes.resize(fontx2_header_size + 256 * size);
         for (std::size_t i = 0; i < set.codes.size(); ++i) {
             const auto bits = glyph_bits(set, i);
@@ -100,17 +93,10 @@ fontx2_output fontx2_file(const glyph_set& set, const std::string& name)
         codes.push_back(code);
         glyphs.push_back(i);
     }
-    const std::vector<code_run> runs = code_runs(codes);
-    out.bytes = header(set, name, 1);
-    out.bytes.resize(static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(runs.size()))));
-    out.bytes[fontx2_block_count_offset] = static_cast<std::uint8_t>(runs.size());
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const auto at = static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(i)));
-        put_u16(out.bytes, at, static_cast<std::uint16_t>(runs[i].start));
-        put_u16(out.bytes, at + 2, static_cast<std::uint16_t>(runs[i].end));
-    }
+    const std::vector<code_range> runs = code_table_runs(codes);
+    out.bytes = fontx2_head_record(header(set, name, 1), runs);
     std::size_t next = 0;
-    for (const code_run& run : runs) {
+    for (const code_range& run : runs) {
         for (std::int32_t code = run.start; code <= run.end; ++code) {
             if (next < codes.size() && codes[next] == code) {
                 const auto bits = glyph_bits(set, glyphs[next++]);

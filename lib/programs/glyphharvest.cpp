@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "btron_view.h"
 #include "char_transfer.h"
@@ -17,13 +18,8 @@
 
 namespace {
 
-struct code_block {
-    std::uint16_t start;
-    std::uint16_t end;
-};
-
 // The fixed CodeTable of the full-width file: 7540 codes, 0x7F trail bytes included.
-constexpr std::array<code_block, 42> zenkaku_code_table = {{
+constexpr std::array<code_range, 42> zenkaku_code_table = {{
     {0x8140, 0x81FC}, {0x824F, 0x82F1}, {0x8340, 0x83D6}, {0x8440, 0x84BE}, {0x889F, 0x88FC},
     {0x8940, 0x89FC}, {0x8A40, 0x8AFC}, {0x8B40, 0x8BFC}, {0x8C40, 0x8CFC}, {0x8D40, 0x8DFC},
     {0x8E40, 0x8EFC}, {0x8F40, 0x8FFC}, {0x9040, 0x90FC}, {0x9140, 0x91FC}, {0x9240, 0x92FC},
@@ -35,8 +31,8 @@ constexpr std::array<code_block, 42> zenkaku_code_table = {{
     {0xFB40, 0xFBFC}, {0xFC40, 0xFC4B},
 }};
 
-std::array<std::uint8_t, fontx2_header_size> header_record(std::uint8_t width, std::uint8_t height,
-                                                           std::uint8_t code_type)
+// The header and, for the full-width file, the fixed CodeTable.
+std::vector<std::uint8_t> head_record(std::uint8_t width, std::uint8_t height, std::uint8_t code_type)
 {
     fontx2_header header;
     std::copy_n(fontx2_signature, fontx2_signature_size, header.signature.begin());
@@ -44,22 +40,7 @@ std::array<std::uint8_t, fontx2_header_size> header_record(std::uint8_t width, s
     header.width = width;
     header.height = height;
     header.code_type = code_type;
-    return fontx2_header_record(header);
-}
-
-// The block count and the CodeTable, as they follow the header.
-constexpr std::size_t code_table_record_size = fontx2_entry_offset(zenkaku_code_table.size()) - fontx2_header_size;
-
-std::array<std::uint8_t, code_table_record_size> code_table_record()
-{
-    std::array<std::uint8_t, code_table_record_size> record{};
-    record[fontx2_block_count_offset - fontx2_header_size] = static_cast<std::uint8_t>(zenkaku_code_table.size());
-    for (std::size_t i = 0; i < zenkaku_code_table.size(); ++i) {
-        const auto at = static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(i))) - fontx2_header_size;
-        put_u16(record, at, zenkaku_code_table[i].start);
-        put_u16(record, at + 2, zenkaku_code_table[i].end);
-    }
-    return record;
+    return fontx2_head_record(header, zenkaku_code_table);
 }
 
 // The cell of a JIS code into the start of the record; a code the font has no
@@ -85,10 +66,10 @@ int make_fontx2_zenkaku_font()
     pending_file out;
     if (!open_pending_file(out, zenkaku_fontx2_name))
         return status_failed;
-    if (!write_pending_file(out, header_record(16, 16, 1)) || !write_pending_file(out, code_table_record()))
+    if (!write_pending_file(out, head_record(16, 16, 1)))
         return status_failed;
 
-    for (const code_block& block : zenkaku_code_table) {
+    for (const code_range& block : zenkaku_code_table) {
         for (std::int32_t code = block.start; code <= block.end; ++code) {
             // A code the font has no glyph for gets a blank record.
             std::array<std::uint8_t, 32> glyph{};
@@ -115,7 +96,7 @@ int make_fontx2_hankaku_font()
     pending_file out19;
     if (!open_pending_file(out16, hankaku16_fontx2_name) || !open_pending_file(out19, hankaku19_fontx2_name))
         return status_failed;
-    if (!write_pending_file(out16, header_record(8, 16, 0)) || !write_pending_file(out19, header_record(8, 19, 0)))
+    if (!write_pending_file(out16, head_record(8, 16, 0)) || !write_pending_file(out19, head_record(8, 19, 0)))
         return status_failed;
 
     for (std::int32_t code = 0; code < 256; ++code) {
