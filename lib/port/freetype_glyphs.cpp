@@ -222,7 +222,7 @@ int baseline_row(FT_Face face, int cell_height)
         descender = -face->descender * ppem * 64 / em;
     }
     if (ascender <= 0 || descender < 0 || ascender > (max_glyph_extent << 6) || descender > (max_glyph_extent << 6))
-        return cell_height - cell_height / 8;
+        return default_ascent(cell_height);
     if (((ascender + descender + 32) >> 6) == cell_height)
         return static_cast<int>((ascender + 32) >> 6);
     return static_cast<int>((ascender * cell_height + (ascender + descender) / 2) / (ascender + descender));
@@ -391,10 +391,10 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (kind == glyph_width::automatic) {
         kind = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
         if (coding == source_coding::unicode) {
-            kind = glyph_width::half;
-            for (std::int32_t code = -1; kind == glyph_width::half && next_code(glyph_coding::jis0208, code);)
-                if (is_kana_or_kanji(code) && glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0)
-                    kind = glyph_width::full;
+            const bool full = holds_kana_or_kanji([&](std::int32_t code) {
+                return glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0;
+            });
+            kind = full ? glyph_width::full : glyph_width::half;
         }
     }
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
