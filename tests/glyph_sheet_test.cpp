@@ -1,6 +1,7 @@
 // Sheets drawn from small glyph sets, written as PNG and read back with the
 // PNG library's reader, so that what is checked is what a viewer shows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,46 @@ TEST(GlyphSheet, RangeLimitsTheLinesAndWithinOneLineTheColumns)
                   sheet_result::no_glyph_in_range)
             << std::hex << first << "-" << last;
     EXPECT_TRUE(sheet.pixels.empty());
+}
+
+TEST(GlyphSheet, TellsWhichCodeEachPixelShows)
+{
+    const std::vector<std::uint8_t> bits(16, 0);
+    const jis_places at{3};
+    const jis_places one{1};
+    struct sample {
+        const char* what;
+        glyph_set set;
+        sheet_options options;
+        std::int64_t x;
+        std::int64_t y;
+        std::optional<std::int32_t> code;
+    };
+    const sample samples[] = {
+        {"first pixel of 0x2121", jis_fixture(), {.scale = 3}, at.cell_x(0), at.cell_y(0), 0x2121},
+        {"last pixel of 0x2122", jis_fixture(), {.scale = 3}, at.cell_x(2) - 2, at.cell_y(1) - 2, 0x2122},
+        {"0x2123, shaded", jis_fixture(), {.scale = 3}, at.cell_x(2) + 5, at.cell_y(0) + 5, 0x2123},
+        {"0x307E on the second line", jis_fixture(), {.scale = 3}, at.cell_x(93) + 1, at.cell_y(1) + 1, 0x307E},
+        {"grid line between 0x2121 and 0x2122", jis_fixture(), {.scale = 3}, at.cell_x(1) - 1, at.cell_y(0),
+         std::nullopt},
+        {"grid line below row 0x21", jis_fixture(), {.scale = 3}, at.cell_x(0), at.cell_y(1) - 1, std::nullopt},
+        {"row label", jis_fixture(), {.scale = 3}, 2, at.cell_y(0) + 4, std::nullopt},
+        {"column label", jis_fixture(), {.scale = 3}, at.cell_x(0) + 4, 2, std::nullopt},
+        {"below the last line", jis_fixture(), {.scale = 3}, at.cell_x(0), at.cell_y(2), std::nullopt},
+        {"right of the last cell", jis_fixture(), {.scale = 3}, at.cell_x(94), at.cell_y(0), std::nullopt},
+        {"negative", jis_fixture(), {.scale = 3}, -5, -5, std::nullopt},
+        {"a range within one line starts at its own cell", jis_fixture(), {.scale = 1, .first = 0x2122, .last = 0x2130},
+         one.cell_x(0), one.cell_y(0), 0x2122},
+        {"half-width: line 4, cell 1", set_of(glyph_coding::single_byte, 10, 8, {{0x41, bits}}), {.scale = 1},
+         one.cell_x(1), one.cell_y(4), 0x41},
+        {"Unicode: the second line shown", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}, {0x3042, bits}}),
+         {.scale = 1}, 19 + 2 * 11 + 1, one.cell_y(1), 0x3042},
+    };
+    for (const sample& s : samples) {
+        sheet_layout layout;
+        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn) << s.what;
+        EXPECT_EQ(sheet_code_at(layout, s.x, s.y), s.code) << s.what;
+    }
 }
 
 TEST(GlyphSheet, RefusesSetsThatDoNotHoldTogetherAndSheetsTooLarge)

@@ -84,43 +84,19 @@ int hex_digits_of(std::uint32_t value)
     return digits;
 }
 
-// Places in pixels. Cells are pitch apart, the grid line at the start of
-// each pitch; the labels take margins of two label dots around them.
-struct sheet_geometry {
-    int cell_width;  // pixels
-    int cell_height;
-    int label_zoom;
-    int row_digits;
-    int column_digits;
-    int left;  // the first vertical grid line
-    int top;   // the first horizontal grid line
-    std::int64_t width;
-    std::int64_t height;
-
-    int pitch_x() const { return cell_width + 1; }
-    int pitch_y() const { return cell_height + 1; }
-    int cell_x(int column) const { return left + column * pitch_x() + 1; }
-    int cell_y(int line) const { return top + line * pitch_y() + 1; }
-};
-
-sheet_geometry geometry_of(const glyph_set& set, int scale, int columns, int lines, int row_digits,
-                           int column_digits)
+void set_geometry(sheet_layout& g, const glyph_set& set, int scale)
 {
-    sheet_geometry g{};
     g.cell_width = set.cell_width * scale;
     g.cell_height = set.cell_height * scale;
-    g.row_digits = row_digits;
-    g.column_digits = column_digits;
     // Labels grow with the scale as long as a column's label fits its cell.
     g.label_zoom = scale;
-    while (g.label_zoom > 1 && (hex_text_width(column_digits, g.label_zoom) > g.cell_width ||
+    while (g.label_zoom > 1 && (hex_text_width(g.column_digits, g.label_zoom) > g.cell_width ||
                                 hex_digit_height * g.label_zoom > g.cell_height))
         --g.label_zoom;
-    g.left = hex_text_width(row_digits, g.label_zoom) + 4 * g.label_zoom;
+    g.left = hex_text_width(g.row_digits, g.label_zoom) + 4 * g.label_zoom;
     g.top = (hex_digit_height + 4) * g.label_zoom;
-    g.width = g.left + std::int64_t{columns} * g.pitch_x() + 1;
-    g.height = g.top + std::int64_t{lines} * g.pitch_y() + 1;
-    return g;
+    g.width = g.left + std::int64_t{g.columns} * g.pitch_x() + 1;
+    g.height = g.top + static_cast<std::int64_t>(g.lines.size()) * g.pitch_y() + 1;
 }
 
 std::uint8_t* pixel_row(grey_image& image, int y)
@@ -128,7 +104,7 @@ std::uint8_t* pixel_row(grey_image& image, int y)
     return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
 }
 
-void draw_glyph(grey_image& sheet, const sheet_geometry& g, int scale, int x, int y,
+void draw_glyph(grey_image& sheet, const sheet_layout& g, int scale, int x, int y,
                 std::span<const std::uint8_t> bits, int width, std::size_t row_bytes)
 {
     const auto height = bits.size() / row_bytes;
@@ -167,42 +143,72 @@ const char* sheet_result_text(sheet_result result)
     return "drawn";
 }
 
-sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
+sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& g)
 {
-    sheet = {};
+    g = {};
     if (!valid_set(set) || options.scale < 1 || options.scale > max_sheet_scale)
         return sheet_result::invalid_set;
-    const std::int32_t first = std::max(options.first, std::int32_t{0});
-    const std::int32_t last = std::min(options.last, highest_code(set.coding));
-    const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), first);
-    const auto end = first > last ? begin : std::upper_bound(begin, set.codes.end(), last);
+    g.coding = set.coding;
+    g.first = std::max(options.first, std::int32_t{0});
+    g.last = std::min(options.last, highest_code(set.coding));
+    const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);
+    const auto end = g.first > g.last ? begin : std::upper_bound(begin, set.codes.end(), g.last);
     if (begin == end)
         return sheet_result::no_glyph_in_range;
 
     const line_scheme scheme = scheme_of(set.coding);
-    std::vector<int> lines;
     if (set.coding == glyph_coding::single_byte) {
-        for (int line = line_of(scheme, first); line <= line_of(scheme, last); ++line)
-            lines.push_back(line);
+        for (int line = line_of(scheme, g.first); line <= line_of(scheme, g.last); ++line)
+            g.lines.push_back(line);
     } else {
         for (auto code = begin; code != end; ++code)
-            if (lines.empty() || lines.back() != line_of(scheme, *code))
-                lines.push_back(line_of(scheme, *code));
+            if (g.lines.empty() || g.lines.back() != line_of(scheme, *code))
+                g.lines.push_back(line_of(scheme, *code));
     }
-    int first_column = 0;
     int last_column = scheme.columns - 1;
-    if (line_of(scheme, first) == line_of(scheme, last)) {
-        first_column = std::clamp(column_of(scheme, first), 0, scheme.columns - 1);
-        last_column = std::clamp(column_of(scheme, last), 0, scheme.columns - 1);
+    if (line_of(scheme, g.first) == line_of(scheme, g.last)) {
+        g.first_column = std::clamp(column_of(scheme, g.first), 0, scheme.columns - 1);
+        last_column = std::clamp(column_of(scheme, g.last), 0, scheme.columns - 1);
     }
-    const int columns = last_column - first_column + 1;
-    const int row_digits = set.coding == glyph_coding::unicode
-                               ? std::max(4, hex_digits_of(static_cast<std::uint32_t>(lines.back()) << 4))
-                               : 2;
-    const sheet_geometry g =
-        geometry_of(set, options.scale, columns, static_cast<int>(lines.size()), row_digits, scheme.column_digits);
+    g.columns = last_column - g.first_column + 1;
+    g.row_digits = set.coding == glyph_coding::unicode
+                       ? std::max(4, hex_digits_of(static_cast<std::uint32_t>(g.lines.back()) << 4))
+                       : 2;
+    g.column_digits = scheme.column_digits;
+    set_geometry(g, set, options.scale);
     if (g.width > max_sheet_side || g.height > max_sheet_side || g.width * g.height > max_sheet_pixels)
         return sheet_result::too_large;
+    return sheet_result::drawn;
+}
+
+std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y)
+{
+    x -= layout.left;
+    y -= layout.top;
+    if (x < 0 || y < 0 || x % layout.pitch_x() == 0 || y % layout.pitch_y() == 0)
+        return std::nullopt;
+    const std::int64_t column = x / layout.pitch_x();
+    const std::int64_t line = y / layout.pitch_y();
+    if (column >= layout.columns || line >= static_cast<std::int64_t>(layout.lines.size()))
+        return std::nullopt;
+    const line_scheme scheme = scheme_of(layout.coding);
+    return (layout.lines[static_cast<std::size_t>(line)] << scheme.line_shift) + scheme.first_cell_code +
+           layout.first_column + static_cast<int>(column);
+}
+
+sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
+{
+    sheet = {};
+    sheet_layout g;
+    const sheet_result laid_out = lay_out_glyph_sheet(set, options, g);
+    if (laid_out != sheet_result::drawn)
+        return laid_out;
+    const line_scheme scheme = scheme_of(set.coding);
+    const std::vector<int>& lines = g.lines;
+    const int first_column = g.first_column;
+    const int columns = g.columns;
+    const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);
+    const auto end = std::upper_bound(begin, set.codes.end(), g.last);
 
     sheet.width = static_cast<int>(g.width);
     sheet.height = static_cast<int>(g.height);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "glyph_set.h"
 #include "grey_image.h"
@@ -48,6 +50,40 @@ enum class sheet_result {
 
 // A short phrase for an error message.
 const char* sheet_result_text(sheet_result result);
+
+// Where a sheet puts its cells, in pixels: what draw_glyph_sheet draws by,
+// and what tells which code a pixel of the sheet shows. Cells are pitch
+// apart, the grid line at the start of each pitch; the labels take margins of
+// two label dots around them.
+struct sheet_layout {
+    glyph_coding coding = glyph_coding::jis0208;
+    std::int32_t first = 0;  // the codes shown, within the coding
+    std::int32_t last = 0;
+    std::vector<int> lines;  // each line of cells drawn: its first code >> 8 (JIS) or >> 4
+    int first_column = 0;    // the line's cells shown: a range within one line shows only its own
+    int columns = 0;
+    int cell_width = 0;  // pixels
+    int cell_height = 0;
+    int label_zoom = 1;
+    int row_digits = 0;
+    int column_digits = 0;
+    int left = 0;  // the first vertical grid line
+    int top = 0;   // the first horizontal grid line
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+
+    int pitch_x() const { return cell_width + 1; }
+    int pitch_y() const { return cell_height + 1; }
+    int cell_x(int column) const { return left + column * pitch_x() + 1; }
+    int cell_y(int line) const { return top + line * pitch_y() + 1; }
+};
+
+// Lays the sheet out; the result is what drawing it would give.
+sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
+
+// The code whose cell holds the pixel (x, y) of a sheet, whether it has a
+// glyph or not; nullopt on a label, the grid or outside the cells.
+std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y);
 
 // Draws the sheet into `sheet`, which is left empty unless the result is `drawn`.
 sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet);
