@@ -37,6 +37,8 @@ const char help_intro[] =
     "when it ends in .png, or as --to says; - writes standard output.\n"
     "\n";
 
+glyphport_sheet_observer sheet_observer = nullptr;
+
 enum class output_format { unknown, fontx2, bdf, png };
 enum class bdf_encoding { automatic, jis, unicode };
 enum class run_request { run, help, version };
@@ -419,6 +421,8 @@ output_file make_output(const command_line& cl, const glyph_set& set)
             out.error = sheet_result_text(drawn);
             break;
         }
+        if (sheet_observer != nullptr)
+            sheet_observer(set, options);
         out.bytes = encode_png(sheet);
         if (out.bytes.empty())
             out.error = "cannot encode the sheet";
@@ -514,6 +518,11 @@ int run(const command_line& cl)
 }
 
 }  // namespace
+
+void observe_glyphport_sheets(glyphport_sheet_observer observer)
+{
+    sheet_observer = observer;
+}
 
 int glyphport_main(int argc, char** argv)
 {

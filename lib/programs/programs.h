@@ -16,3 +16,11 @@ int glyphharvest_main(int argc, char** argv);
 // glyphport [options] INPUT OUTPUT: a font of any format it reads into
 // FONTX2 or BDF, or drawn as a PNG sheet.
 int glyphport_main(int argc, char** argv);
+
+// Called with each glyph sheet glyphport draws, before it is written: the web
+// page lays the sheet out from it to tell which code a pixel shows. None
+// unless set.
+struct glyph_set;
+struct sheet_options;
+using glyphport_sheet_observer = void (*)(const glyph_set& set, const sheet_options& options);
+void observe_glyphport_sheets(glyphport_sheet_observer observer);
