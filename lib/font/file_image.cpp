@@ -13,7 +13,7 @@ namespace {
 struct file_closer {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+using owned_stream = std::unique_ptr<std::FILE, file_closer>;
 
 // A pipe or a process substitution has no end to seek to: read it to its end
 // instead, keeping at most `limit` bytes when the limit is positive. Without a
@@ -37,7 +37,7 @@ file_image read_to_end(std::FILE* stream, std::int32_t limit)
     return image;
 }
 
-file_image load_stream(file_handle file, std::int32_t limit, std::int32_t* size)
+file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size)
 {
     if (!file)
         return {};
@@ -68,7 +68,7 @@ file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
     if (size == nullptr)
         return {};
     *size = 0;
-    return load_stream(file_handle(open_file(name, "rb")), limit, size);
+    return load_stream(owned_stream(open_file(name, "rb")), limit, size);
 }
 
 file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size)
@@ -76,7 +76,7 @@ file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t*
     if (size == nullptr)
         return {};
     *size = 0;
-    return load_stream(file_handle(open_regular_file(name)), limit, size);
+    return load_stream(owned_stream(open_regular_file(name)), limit, size);
 }
 
 file_image load_standard_input()

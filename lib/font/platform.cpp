@@ -474,7 +474,7 @@ bool copy_owner(int fd, const struct stat& old)
     return errno == EPERM || errno == EINVAL;
 }
 
-bool refused(int error)
+[[maybe_unused]] bool refused(int error)  // used where extended attributes are copied
 {
     return error == EPERM || error == EACCES;
 }
