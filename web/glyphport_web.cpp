@@ -1,0 +1,96 @@
+// glyphport for the web page, compiled to WebAssembly: the program itself,
+// run by its arguments in a worker, and what the page asks about its last
+// sheet between runs.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <emscripten/emscripten.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+#include <zlib.h>
+
+#include "glyph_sheet.h"
+#include "glyphport.h"
+#include "jis_code.h"
+#include "jis_unicode.h"
+#include "platform.h"
+
+namespace {
+
+sheet_layout last_sheet;
+
+void keep_layout(const glyph_set& set, const sheet_options& options)
+{
+    lay_out_glyph_sheet(set, options, last_sheet);
+}
+
+std::int32_t or_none(std::int32_t code)
+{
+    return code > 0 ? code : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    start_program(argc, argv);
+    observe_glyphport_sheets(keep_layout);
+    return glyphport_main(argc, argv);
+}
+
+extern "C" {
+
+// The cell under the pixel (x, y) of the last sheet drawn: its code as the
+// sheet labels it, then its JIS, Shift_JIS and Unicode codes, -1 where it has
+// none; null off the cells.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* web_sheet_cell(double x, double y)
+{
+    static std::int32_t cell[4];
+    const auto code = sheet_code_at(last_sheet, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
+    if (!code)
+        return nullptr;
+    std::int32_t jis = -1;
+    std::int32_t unicode = -1;
+    switch (last_sheet.coding) {
+    case glyph_coding::jis0208:
+        jis = *code;
+        unicode = jis0208_to_unicode(jis);
+        break;
+    case glyph_coding::single_byte:
+        // A single-byte code is its own JIS X 0201 and Shift_JIS code.
+        cell[0] = *code;
+        cell[1] = *code;
+        cell[2] = *code;
+        cell[3] = jis0201_to_unicode(*code);
+        return cell;
+    case glyph_coding::unicode:
+        unicode = *code;
+        jis = unicode_to_jis0208(unicode);
+        break;
+    }
+    cell[0] = *code;
+    cell[1] = jis;
+    cell[2] = jis < 0 ? -1 : or_none(jis_to_sjis(jis));
+    cell[3] = unicode;
+    return cell;
+}
+
+// What the module holds, for the page's footer.
+EMSCRIPTEN_KEEPALIVE const char* web_versions()
+{
+    static std::string text;
+    FT_Library library = nullptr;
+    FT_Int major = 0;
+    FT_Int minor = 0;
+    FT_Int patch = 0;
+    if (FT_Init_FreeType(&library) == 0) {
+        FT_Library_Version(library, &major, &minor, &patch);
+        FT_Done_FreeType(library);
+    }
+    text = "glyphport " GLYPHPORT_VERSION ", FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(patch) + ", libpng " + png_get_libpng_ver(nullptr) + ", zlib " + zlibVersion();
+    return text.c_str();
+}
+}

@@ -1,0 +1,237 @@
+// The page: builds glyphport's command line from the controls, hands the font
+// and the arguments to the worker that runs glyphport, and shows what comes
+// back: the sheet, the messages, the counts and the files to download.
+'use strict';
+
+const worker = new Worker('worker.js');
+const $ = (id) => document.getElementById(id);
+const outputs = ['png', 'fnt', 'bdf'];  // the sheet first, so that it shows at once
+let font = null;  // {name, bytes} of the font shown
+let run = 0;      // the conversion whose results are wanted
+let zoom = 1;
+const links = {};  // object URLs of the downloads
+
+// glyphport's options as the controls set them: a control's value follows
+// its option, a checked box gives its flag, a choice of a flag is the flag.
+function options() {
+  const args = [];
+  for (const control of document.querySelectorAll('#options [data-option], #options [data-flag]')) {
+    if (control.dataset.flag !== undefined) {
+      if (control.checked)
+        args.push(...control.dataset.flag.split(' '));
+    } else if (control.value.trim() !== '') {
+      if (control.dataset.option === '')
+        args.push(control.value);
+      else
+        args.push(control.dataset.option, control.value.trim());
+    }
+  }
+  return args;
+}
+
+// The outputs are named after the input: shnmk16.pcf.gz gives shnmk16.fnt.
+function stem(name) {
+  const bare = name.replace(/\.gz$/i, '');
+  const dot = bare.lastIndexOf('.');
+  return dot > 0 ? bare.slice(0, dot) : bare;
+}
+
+function quoted(word) {
+  return /^[\w@%+=:,./-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
+}
+
+function show_command() {
+  const name = font ? font.name : 'FONT';
+  $('command').textContent = ['glyphport', '-v', ...options(), '--', name, stem(name) + '.fnt'].map(quoted).join(' ');
+}
+
+function set_status(state, text) {
+  $('status').dataset.state = state;
+  $('status-text').textContent = text;
+  $('progress').hidden = state !== 'working' && state !== 'loading';
+}
+
+function disable_downloads() {
+  for (const kind of outputs) {
+    const link = $('download-' + kind);
+    link.setAttribute('aria-disabled', 'true');
+    link.removeAttribute('href');
+    link.removeAttribute('download');
+    if (links[kind])
+      URL.revokeObjectURL(links[kind]);
+    delete links[kind];
+  }
+}
+
+function convert() {
+  show_command();
+  if (!font)
+    return;
+  run += 1;
+  disable_downloads();
+  $('messages').textContent = '';
+  $('counts').textContent = '';
+  $('cell-info').textContent = '';
+  $('sheet').dataset.drawn = '';
+  set_status('working', 'Reading ' + font.name + '…');
+  // A copy goes: the font stays here for the next change of options.
+  worker.postMessage({type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
+                      outputs: outputs.map((kind) => stem(font.name) + '.' + kind)});
+}
+
+function open_font(file) {
+  if (!file)
+    return;
+  const reader = new FileReader();
+  reader.onload = () => {
+    font = {name: file.name, bytes: reader.result};
+    convert();
+  };
+  reader.onerror = () => set_status('failed', 'Cannot read ' + file.name);
+  reader.readAsArrayBuffer(file);
+}
+
+// Each message line once, in the order glyphport gave them.
+function add_messages(lines) {
+  const shown = $('messages');
+  const have = new Set(shown.textContent.split('\n'));
+  for (const line of lines)
+    if (!have.has(line)) {
+      shown.textContent += (shown.textContent ? '\n' : '') + line;
+      have.add(line);
+    }
+}
+
+// The counts of glyphport -v's summary line, and its warnings about clipping.
+function show_counts(lines) {
+  const counts = $('counts');
+  if (counts.childElementCount > 0)
+    return;
+  for (const line of lines) {
+    const summary = /: (\d+) glyphs written, (\d+) characters of the set without a glyph, (\d+) glyphs clipped$/
+      .exec(line);
+    if (!summary)
+      continue;
+    const clipped = lines.filter((l) => /: warning: .*clipped/.test(l)).map((l) => l.replace(/^.*?: warning: /, ''));
+    const rows = [['written', summary[1]], ['missing', summary[2]], ['clipped', summary[3]]];
+    if (clipped.length > 0)
+      rows.push(['clipping', clipped.join('; ')]);
+    for (const [term, value] of rows) {
+      const dt = document.createElement('dt');
+      const dd = document.createElement('dd');
+      dt.textContent = term;
+      dd.textContent = value;
+      dd.id = 'count-' + term;
+      counts.append(dt, dd);
+    }
+  }
+}
+
+async function show_sheet(bytes) {
+  const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  const canvas = $('sheet');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(image, 0, 0);
+  image.close();
+  set_zoom();
+  canvas.dataset.drawn = font.name;
+}
+
+function set_zoom() {
+  zoom = Number($('zoom').value);
+  const canvas = $('sheet');
+  canvas.style.width = canvas.width * zoom + 'px';
+  canvas.style.height = canvas.height * zoom + 'px';
+}
+
+function offer(kind, name, bytes) {
+  const link = $('download-' + kind);
+  links[kind] = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  link.href = links[kind];
+  link.download = name;
+  link.setAttribute('aria-disabled', 'false');
+  link.title = name + ', ' + bytes.byteLength + ' bytes';
+}
+
+const hex = (code, digits) => code.toString(16).toUpperCase().padStart(digits, '0');
+
+function show_cell(cell) {
+  const info = $('cell-info');
+  if (!cell) {
+    info.textContent = '';
+    return;
+  }
+  const [, jis, sjis, unicode] = cell;
+  const parts = [];
+  if (unicode >= 0)
+    parts.push(String.fromCodePoint(unicode));
+  parts.push(jis >= 0 ? 'JIS ' + hex(jis, 2) : 'no JIS code');
+  parts.push(sjis >= 0 ? 'Shift_JIS ' + hex(sjis, 2) : 'no Shift_JIS code');
+  parts.push(unicode >= 0 ? 'U+' + hex(unicode, 4) : 'no Unicode character');
+  info.textContent = parts.join('  ');
+}
+
+worker.onmessage = (event) => {
+  const message = event.data;
+  if (message.type === 'ready') {
+    $('versions').textContent = message.versions;
+    set_status('idle', 'Choose a font.');
+    if (font)
+      convert();
+    return;
+  }
+  if (message.type === 'cell') {
+    show_cell(message.cell);
+    return;
+  }
+  if (message.run !== run)
+    return;
+  if (message.type === 'progress') {
+    set_status('working', message.text);
+  } else if (message.type === 'output') {
+    add_messages(message.messages);
+    show_counts(message.messages);
+    if (message.status === 0) {
+      offer(message.kind, message.name, message.bytes);
+      if (message.kind === 'png')
+        show_sheet(message.bytes);
+    }
+  } else if (message.type === 'done') {
+    const made = outputs.filter((kind) => links[kind]).length;
+    set_status(made > 0 ? 'done' : 'failed', made > 0 ? font.name + ': done.' : font.name + ': nothing written.');
+  } else if (message.type === 'crashed') {
+    add_messages(['glyphport: ' + font.name + ': ' + message.error]);
+    set_status('failed', font.name + ': glyphport stopped.');
+  }
+};
+
+$('file').addEventListener('change', () => open_font($('file').files[0]));
+const drop = $('drop');
+drop.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  drop.classList.add('over');
+});
+drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+drop.addEventListener('drop', (event) => {
+  event.preventDefault();
+  drop.classList.remove('over');
+  open_font(event.dataTransfer.files[0]);
+});
+$('options').addEventListener('change', convert);
+$('options').addEventListener('submit', (event) => event.preventDefault());
+$('zoom').addEventListener('change', set_zoom);
+
+// Hovering asks the worker which code the sheet's pixel shows.
+let asked = 0;
+$('sheet').addEventListener('mousemove', (event) => {
+  const now = performance.now();
+  if (now - asked < 30)
+    return;
+  asked = now;
+  worker.postMessage({type: 'cell', x: Math.floor(event.offsetX / zoom), y: Math.floor(event.offsetY / zoom)});
+});
+$('sheet').addEventListener('mouseleave', () => show_cell(null));
+show_command();

@@ -1,0 +1,79 @@
+// Runs glyphport, compiled to WebAssembly, away from the page: one instance
+// of the module a conversion, with the font in a file system in memory and
+// the command line the page built; the files it writes go back to the page.
+'use strict';
+
+importScripts('glyphport.js');
+
+// Compiled once, as the page loads, so that nothing is fetched later.
+const compiled = WebAssembly.compileStreaming(fetch('glyphport.wasm'));
+let instance = null;  // the module of the last conversion, asked about its sheet
+let messages = [];
+
+async function start() {
+  const module = await compiled;
+  return glyphport_module({
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((made) => receive(made));
+      return {};
+    },
+    print: (line) => messages.push(line),
+    printErr: (line) => messages.push(line),
+  });
+}
+
+// glyphport's run with these arguments: its status and what it said.
+function glyphport(args) {
+  messages = [];
+  const status = instance.callMain(args);
+  return {status, messages};
+}
+
+async function convert(request) {
+  const say = (message, transfer) => postMessage({run: request.run, ...message}, transfer || []);
+  instance = null;
+  instance = await start();
+  const fs = instance.FS;
+  // Files the program makes carry no permission bits here; the page reads them all.
+  fs.ignorePermissions = true;
+  fs.mkdir('/fonts');
+  fs.chdir('/fonts');
+  fs.writeFile(request.name, new Uint8Array(request.bytes));
+  const names = {png: 'the sheet', fnt: 'FONTX2', bdf: 'BDF'};
+  for (const output of request.outputs) {
+    const kind = output.slice(output.lastIndexOf('.') + 1);
+    say({type: 'progress', text: 'Writing ' + names[kind] + ' (' + output + ')…'});
+    const run = glyphport([...request.args, '--', request.name, output]);
+    let bytes = null;
+    if (run.status === 0) {
+      bytes = fs.readFile(output);
+      fs.unlink(output);
+    }
+    say({type: 'output', kind, name: output, status: run.status, messages: run.messages, bytes},
+        bytes ? [bytes.buffer] : []);
+  }
+  say({type: 'done'});
+}
+
+function sheet_cell(x, y) {
+  if (!instance)
+    return null;
+  const at = instance._web_sheet_cell(x, y);
+  return at ? Array.from(instance.HEAP32.subarray(at / 4, at / 4 + 4)) : null;
+}
+
+onmessage = async (event) => {
+  const request = event.data;
+  if (request.type === 'cell') {
+    postMessage({type: 'cell', cell: sheet_cell(request.x, request.y)});
+    return;
+  }
+  try {
+    await convert(request);
+  } catch (error) {
+    instance = null;
+    postMessage({run: request.run, type: 'crashed', error: String(error && error.message || error)});
+  }
+};
+
+start().then((module) => postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions())}));
