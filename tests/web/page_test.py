@@ -1,0 +1,330 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, held to the native glyphport.
+
+    page_test.py WEBDIR GLYPHPORT
+
+Serves WEBDIR (what scripts/web.sh builds) on 127.0.0.1, as Chromium's proxy
+for every request, loads the page, then serves nothing more: every conversion
+after it runs offline, and any request it would send is recorded. Each font
+goes in through the file input; every output the page offers is downloaded
+and compared byte for byte with the native program's for the same arguments,
+and the page's messages with the native program's. A sheet of one glyph is
+compared pixel by pixel through a screenshot, and hovering it names the glyph.
+Skips, with a message, only where Chromium cannot start."""
+
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUTPUTS = ['png', 'fnt', 'bdf']
+PAGE_FILES = {'/', '/style.css', '/page.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
+# Hosts that Chromium itself calls now and then, whatever page is open (its
+# clock, updater, accounts and default search engine), seen with a blank tab.
+BROWSER_HOSTS = {'accounts.google.com', 'clients2.google.com', 'update.googleapis.com', 'start.duckduckgo.com'}
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL: ' + what)
+
+
+def decode_png(data):
+    """Pixels of a non-interlaced PNG as rows of (r, g, b) tuples."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    at, idat, palette = 8, b'', None
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], 'big')
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b'IHDR':
+            width, height = int.from_bytes(body[0:4], 'big'), int.from_bytes(body[4:8], 'big')
+            depth, colour, interlace = body[8], body[9], body[12]
+            assert interlace == 0
+        elif kind == b'PLTE':
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b'IDAT':
+            idat += body
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    bits = depth * channels
+    stride, step = (width * bits + 7) // 8, max(1, bits // 8)
+    raw, rows, previous = zlib.decompress(idat), [], bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for i in range(stride):
+            a = row[i - step] if i >= step else 0
+            b, c = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                row[i] = (row[i] + a) & 255
+            elif kind == 2:
+                row[i] = (row[i] + b) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        previous = row
+        pixels = []
+        for x in range(width):
+            if depth < 8:
+                bit = x * depth
+                value = (row[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
+                sample = [value] if colour == 3 else [value * 255 // ((1 << depth) - 1)]
+            else:
+                sample = list(row[x * channels:(x + 1) * channels])
+            if colour == 3:
+                pixels.append(palette[sample[0]])
+            elif colour in (0, 4):
+                pixels.append((sample[0],) * 3)
+            else:
+                pixels.append(tuple(sample[:3]))
+        rows.append(pixels)
+    return rows
+
+
+def native(glyphport, font, name, args, folder):
+    """The native program's outputs for the page's arguments, and its messages
+    in the order the page shows them: each line once."""
+    shutil.copyfile(font, os.path.join(folder, name))
+    stem = name[:-3] if name.lower().endswith('.gz') else name
+    stem = stem[:stem.rfind('.')] if stem.rfind('.') > 0 else stem
+    files, lines = {}, []
+    for kind in OUTPUTS:
+        output = stem + '.' + kind
+        run = subprocess.run([glyphport, '-v', *args, '--', name, output], cwd=folder, capture_output=True)
+        for line in run.stderr.decode().splitlines():
+            if line not in lines:
+                lines.append(line)
+        if run.returncode == 0:
+            with open(os.path.join(folder, output), 'rb') as f:
+                files[kind] = (output, f.read())
+    return files, lines
+
+
+def start_server(folder):
+    """The page's server, and Chromium's proxy for every request it makes,
+    loopback included: each request is recorded (but the browser's own); the
+    page's own files are served until the server goes offline, and nothing
+    else ever is."""
+    state = {'requests': [], 'online': True}
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            url = urllib.parse.urlsplit(self.path)
+            if url.hostname not in BROWSER_HOSTS:
+                state['requests'].append(self.path)
+            if not state['online'] or url.netloc != '127.0.0.1:%d' % self.server.server_address[1]:
+                self.send_error(503)
+                return
+            self.path = url.path + ('?' + url.query if url.query else '')
+            super().do_GET()
+
+        def do_CONNECT(self):
+            if self.path.rsplit(':', 1)[0] not in BROWSER_HOSTS:
+                state['requests'].append('CONNECT ' + self.path)
+            self.send_error(503)
+
+        do_POST = do_HEAD = do_PUT = do_GET
+
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, state
+
+
+def start_chromium(profile, downloads, proxy):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--user-data-dir=' + profile, '--window-size=1400,1000',
+                 '--proxy-server=' + proxy, '--proxy-bypass-list=<-loopback>',
+                 # The browser's own services, which would talk through the proxy too.
+                 '--disable-features=AutofillServerCommunication,OptimizationHints,OptimizationGuideModelDownloading,'
+                 'MediaRouter,Translate,SigninInterception,InterestFeedContentSuggestions',
+                 '--disable-client-side-phishing-detection', '--disable-default-apps', '--disable-domain-reliability',
+                 '--disable-extensions', '--no-pings', '--no-default-browser-check', '--disable-search-engine-choice-screen',
+                 '--disable-signin-promo', '--disable-account-consistency']:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    return driver
+
+
+def choose(driver, path, controls):
+    """Sets the controls, then gives the page the font through its file input."""
+    driver.execute_script('''
+        for (const control of document.querySelectorAll('#options input, #options select'))
+            if (control.type === 'checkbox') control.checked = false; else control.value = '';
+        for (const [id, value] of Object.entries(arguments[0])) document.getElementById(id).value = value;''',
+                          controls)
+    driver.find_element(By.ID, 'file').send_keys(path)
+    name = os.path.basename(path)
+    WebDriverWait(driver, 120).until(
+        lambda d: d.find_element(By.ID, 'status-text').text.startswith(name + ':'))
+
+
+def download(driver, kind, name, folder):
+    link = driver.find_element(By.ID, 'download-' + kind)
+    if link.get_attribute('aria-disabled') != 'false' or link.get_attribute('download') != name:
+        return None
+    link.click()
+    path = os.path.join(folder, name)
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        if os.path.exists(path) and not any(f.endswith('.crdownload') for f in os.listdir(folder)):
+            with open(path, 'rb') as f:
+                data = f.read()
+            os.remove(path)
+            return data
+        time.sleep(0.05)
+    return None
+
+
+def check_case(driver, glyphport, work, label, font, name, controls, args):
+    """One font through the page against the native program."""
+    folder = tempfile.mkdtemp(dir=work)
+    path = os.path.join(folder, name)
+    shutil.copyfile(font, path)
+    expected, lines = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work))
+    choose(driver, path, controls)
+    shown = driver.find_element(By.ID, 'messages').get_attribute('textContent')
+    check(shown.split('\n') == lines if shown else lines == [],
+          '%s: the page says %r, glyphport %r' % (label, shown, '\n'.join(lines)))
+    downloads = os.path.join(work, 'downloads')
+    for kind in OUTPUTS:
+        if kind in expected:
+            output, data = expected[kind]
+            got = download(driver, kind, output, downloads)
+            check(got == data, '%s: %s %s' % (label, output, 'not offered' if got is None else
+                                                  'differs from the native output (%d bytes, native %d)' %
+                                                  (len(got), len(data))))
+        else:
+            link = driver.find_element(By.ID, 'download-' + kind)
+            check(link.get_attribute('aria-disabled') == 'true', '%s: .%s offered though glyphport fails' %
+                  (label, kind))
+    if 'png' in expected:
+        check(driver.find_element(By.ID, 'sheet').get_attribute('data-drawn') == name, label + ': no sheet shown')
+    summary = [line for line in lines if line.endswith(' glyphs clipped')]
+    if summary:
+        written = summary[0].split(': ')[-1].split(' ')[0]
+        check(driver.find_element(By.ID, 'count-written').text == written, label + ': count of glyphs written')
+    print('ok: ' + label)
+
+
+def check_glyph(driver, glyphport, work, fixture):
+    """One glyph's sheet: its screenshot is the native sheet, pixel for pixel;
+    亜 has the strokes it has in the sample; hovering it names it."""
+    folder = tempfile.mkdtemp(dir=work)
+    path = os.path.join(folder, 'shnmk16min.fnt')
+    shutil.copyfile(fixture, path)
+    expected, _ = native(glyphport, fixture, 'shnmk16min.fnt', ['--range', '3021-3021', '--scale', '1'],
+                         tempfile.mkdtemp(dir=work))
+    choose(driver, path, {'range': '3021-3021', 'scale': '1'})
+    canvas = driver.find_element(By.ID, 'sheet')
+    shot = decode_png(canvas.screenshot_as_png)
+    sheet = decode_png(expected['png'][1])
+    check(shot == sheet, 'the screenshot of the sheet of 0x3021 is not the native sheet')
+    # The cell starts inside the first grid line; the glyph's top row is
+    # blank, its second row inked from dot 2, its bottom stroke from dot 1.
+    grid = next((x, y) for y, row in enumerate(shot) for x, p in enumerate(row) if p == (0xC0,) * 3)
+    x, y = grid[0] + 1, grid[1] + 1
+    dots = [(shot[y + row][x + dot] == (0, 0, 0)) for row, dot in [(0, 8), (1, 1), (1, 2), (1, 15), (14, 0), (14, 1)]]
+    check(dots == [False, False, True, True, False, True], '亜 in the screenshot: %r' % dots)
+    size = canvas.size
+    ActionChains(driver).move_to_element_with_offset(
+        canvas, x + 8 - size['width'] // 2, y + 8 - size['height'] // 2).perform()
+    WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, 'cell-info').text != '')
+    info = driver.find_element(By.ID, 'cell-info').text.split()
+    check(info == ['亜', 'JIS', '3021', 'Shift_JIS', '889F', 'U+4E9C'], 'hovering 亜 shows %r' % info)
+    print('ok: one glyph, screenshot and hover')
+
+
+def main():
+    web, glyphport = sys.argv[1], os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp(prefix='web-test-')
+    try:
+        os.mkdir(os.path.join(work, 'downloads'))
+        server, served = start_server(web)
+        url = 'http://127.0.0.1:%d/' % server.server_address[1]
+        try:
+            driver = start_chromium(os.path.join(work, 'profile'), os.path.join(work, 'downloads'),
+                                    '127.0.0.1:%d' % server.server_address[1])
+        except WebDriverException as error:
+            print('web tests: skipped: Chromium cannot start: ' + str(error).strip().splitlines()[0])
+            server.shutdown()
+            return 0
+        try:
+            driver.get(url)
+            WebDriverWait(driver, 60).until(lambda d: d.find_element(By.ID, 'status').get_attribute(
+                'data-state') == 'idle')
+            check(sorted(served['requests']) == sorted(url[:-1] + f for f in PAGE_FILES),
+                  'the page fetched %r' % served['requests'])
+            check('FreeType' in driver.find_element(By.ID, 'versions').text, 'no versions in the footer')
+            # From here on the page is on its own: nothing is served, and
+            # any request at all is a failure.
+            served['online'] = False
+            served['requests'] = []
+
+            empty = os.path.join(work, 'empty.fnt')
+            open(empty, 'wb').close()
+            jpeg = '/usr/share/emscripten/tests/screenshot.jpg'
+            cases = [
+                ('the sample FONTX2', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'shnmk16min.fnt', {}, []),
+                ('a Debian PCF', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'shnmk16.pcf.gz', {}, []),
+                ('IPAGothic at 16 px', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
+                 {'size': '16'}, ['--size', '16']),
+                ('the BTRON sample', os.path.join(ROOT, 'samples/mincho16.btron'), 'mincho16.btron', {}, []),
+                ('a half-width range as Unicode BDF', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), 'shnm8x16r.fnt',
+                 {'range': '20-7E', 'encoding': 'unicode'}, ['--range', '20-7E', '--encoding', 'unicode']),
+                ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
+                ('an empty file', empty, 'empty.fnt', {}, []),
+                ('a usage error', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'bad-cell.fnt', {'cell': '16'},
+                 ['--cell', '16']),
+            ]
+            for label, font, name, controls, args in cases:
+                if not os.path.exists(font):
+                    print('skipped: %s (%s missing)' % (label, font))
+                    continue
+                check_case(driver, glyphport, work, label, font, name, controls, args)
+            check_glyph(driver, glyphport, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
+            check(served['requests'] == [], 'requests after the page loaded: %r' % served['requests'])
+        finally:
+            driver.quit()
+            server.shutdown()
+            server.server_close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print('web tests: %d failed' % len(failures))
+        return 1
+    print('web tests: ok')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
