@@ -12,10 +12,10 @@
 #include <zlib.h>
 
 #include "glyph_sheet.h"
-#include "glyphport.h"
 #include "jis_code.h"
 #include "jis_unicode.h"
 #include "platform.h"
+#include "programs.h"
 
 namespace {
 

@@ -14,7 +14,6 @@ Skips, with a message, only where Chromium cannot start."""
 
 import functools
 import http.server
-import json
 import os
 import shutil
 import subprocess
@@ -149,7 +148,12 @@ def start_server(folder):
 
         do_POST = do_HEAD = do_PUT = do_GET
 
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
+    class Server(http.server.ThreadingHTTPServer):
+        def handle_error(self, request, address):
+            if not isinstance(sys.exc_info()[1], ConnectionError):
+                super().handle_error(request, address)
+
+    server = Server(('127.0.0.1', 0), functools.partial(Handler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, state
 

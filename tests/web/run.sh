@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds the web page and the native glyphport, and holds the page, in
+# headless Chromium, to the native program (tests/web/page_test.py).
+set -eu
+cd "$(dirname "$0")/../.."
+sh scripts/deps.sh chromium chromium-driver python3-selenium
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" --target glyphport >/dev/null
+sh scripts/web.sh >/dev/null
+/usr/bin/python3 tests/web/page_test.py build/web build/default/convert/glyphport
