@@ -31,6 +31,9 @@ inline constexpr std::size_t fontx2_block_count_offset = 17;  // Zenkaku only, a
 inline constexpr std::size_t fontx2_code_table_offset = 18;
 inline constexpr std::size_t fontx2_entry_bytes = 4;  // start, end: 16 bits each
 inline constexpr char fontx2_signature[] = "FONTX2";
+// The limits of the layout: XSize, YSize and the entry count are a byte each.
+inline constexpr int fontx2_max_dots = 255;
+inline constexpr int fontx2_max_entries = 255;
 
 inline constexpr std::int64_t fontx2_entry_offset(std::int64_t index)
 {

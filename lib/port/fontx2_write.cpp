@@ -58,9 +58,9 @@ std::string fontx2_name_of(const std::string& name)
 {
     std::string out;
     for (const char c : name)
-        if (c >= 0x20 && c <= 0x7E && out.size() < 8)
+        if (c >= 0x20 && c <= 0x7E && out.size() < fontx2_name_size)
             out += c;
-    out.resize(8, ' ');
+    out.resize(fontx2_name_size, ' ');
     return out;
 }
 

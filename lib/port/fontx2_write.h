@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fontx2_view.h"
 #include "glyph_set.h"
 
-inline constexpr int max_code_table_entries = 255;
+inline constexpr int max_code_table_entries = fontx2_max_entries;
 
 struct fontx2_output {
     std::vector<std::uint8_t> bytes;

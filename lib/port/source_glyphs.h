@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fontx2_view.h"
 #include "glyph_set.h"
 
 // How the source numbers its characters.
@@ -32,7 +33,7 @@ struct source_options {
 inline constexpr std::size_t max_font_file_size = std::size_t{1} << 28;
 
 // The largest cell in either direction: what FONTX2 holds.
-inline constexpr int max_cell_size = 255;
+inline constexpr int max_cell_size = fontx2_max_dots;
 
 struct source_glyphs {
     glyph_set set;  // coded jis0208 (full-width) or single_byte (half-width)

@@ -12,6 +12,7 @@
 
 #include "bdf_write.h"
 #include "file_image.h"
+#include "fontx2_view.h"
 #include "fontx2_write.h"
 #include "glyph_recode.h"
 #include "glyph_sheet.h"
@@ -64,7 +65,7 @@ using usage_error = std::string;
 
 bool parse_number(std::string_view text, int base, std::int64_t limit, std::int64_t& value)
 {
-    if (text.empty() || text.size() > 8)
+    if (text.empty() || text.size() > fontx2_name_size)
         return false;
     value = 0;
     for (const char c : text) {
