@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "pending_file.h"
 #include "platform.h"
@@ -17,11 +18,10 @@ using owned_stream = std::unique_ptr<std::FILE, file_closer>;
 
 // A pipe or a process substitution has no end to seek to: read it to its end
 // instead, keeping at most `limit` bytes when the limit is positive. Without a
-// limit, a stream longer than an image size can count fails.
-file_image read_to_end(std::FILE* stream, std::int32_t limit)
+// limit, a stream longer than a font can be fails.
+file_image read_to_end(std::FILE* stream, std::int32_t limit, load_failure& why)
 {
-    constexpr std::size_t largest = std::numeric_limits<std::int32_t>::max();
-    const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : largest + 1;
+    const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : max_font_file_size + 1;
     file_image image;
     std::size_t filled = 0;
     while (filled < keep && !std::feof(stream)) {
@@ -31,25 +31,33 @@ file_image read_to_end(std::FILE* stream, std::int32_t limit)
         if (std::ferror(stream))
             return {};
     }
-    if (filled == 0 || filled > largest)
+    if (limit <= 0 && filled > max_font_file_size) {
+        why = load_failure::too_large;
+        return {};
+    }
+    if (filled == 0)
         return {};
     image.resize(filled);
     return image;
 }
 
-file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size)
+file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size, load_failure& why)
 {
     if (!file)
         return {};
     if (std::fseek(file.get(), 0, SEEK_END) != 0) {
         std::clearerr(file.get());
-        file_image image = read_to_end(file.get(), limit);
+        file_image image = read_to_end(file.get(), limit, why);
         *size = static_cast<std::int32_t>(image.size());
         return image;
     }
     const long length = std::ftell(file.get());
-    if (length <= 0 || length > std::numeric_limits<std::int32_t>::max())
+    if (length <= 0)
         return {};
+    if (static_cast<unsigned long>(length) > max_font_file_size && (limit <= 0 || limit > length)) {
+        why = load_failure::too_large;
+        return {};
+    }
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
         return {};
 
@@ -61,27 +69,62 @@ file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size
     return image;
 }
 
+// Runs a load, telling why it failed: a failed allocation included, which
+// leaves no half-read image behind.
+template <typename load>
+file_image told(load_failure* why, load&& run)
+{
+    load_failure failure = load_failure::unreadable;
+    file_image image;
+    try {
+        image = run(failure);
+    } catch (const std::bad_alloc&) {
+        failure = load_failure::no_memory;
+    }
+    if (why != nullptr)
+        *why = image.empty() ? failure : load_failure::none;
+    return image;
+}
+
 }  // namespace
 
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size)
+std::string load_failure_text(load_failure failure)
 {
-    if (size == nullptr)
-        return {};
-    *size = 0;
-    return load_stream(owned_stream(open_file(name, "rb")), limit, size);
+    switch (failure) {
+    case load_failure::too_large:
+        return "the input is larger than " + std::to_string(max_font_file_size >> 20) + " MiB";
+    case load_failure::no_memory:
+        return "out of memory";
+    case load_failure::none:
+    case load_failure::unreadable:
+        break;
+    }
+    return {};
 }
 
-file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size)
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
 {
     if (size == nullptr)
-        return {};
+        return told(why, [](load_failure&) { return file_image{}; });
     *size = 0;
-    return load_stream(owned_stream(open_regular_file(name)), limit, size);
+    return told(why, [&](load_failure& failure) {
+        return load_stream(owned_stream(open_file(name, "rb")), limit, size, failure);
+    });
 }
 
-file_image load_standard_input()
+file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
 {
-    return read_to_end(stdin, 0);
+    if (size == nullptr)
+        return told(why, [](load_failure&) { return file_image{}; });
+    *size = 0;
+    return told(why, [&](load_failure& failure) {
+        return load_stream(owned_stream(open_regular_file(name)), limit, size, failure);
+    });
+}
+
+file_image load_standard_input(load_failure* why)
+{
+    return told(why, [](load_failure& failure) { return read_to_end(stdin, 0, failure); });
 }
 
 std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes)

@@ -2,25 +2,40 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // A whole file exactly as stored. A failed load gives an empty image: an
 // empty file is no font, so the two never need telling apart.
 using file_image = std::vector<std::uint8_t>;
 
+// The largest font any program reads (larger than any real font), and the
+// most a compressed one may decompress to: an endless stream stops here.
+inline constexpr std::size_t max_font_file_size = std::size_t{1} << 28;
+
+// Why a load gave an empty image, for the programs' one line on standard error.
+enum class load_failure { none, unreadable, too_large, no_memory };
+
+// "the input is larger than 256 MiB", "out of memory"; empty for the others,
+// which each program tells in its own words.
+std::string load_failure_text(load_failure failure);
+
 // Reads the named file whole, or its first `limit` bytes when 0 < limit <
 // length. A pipe, which has no length to seek to, is read to its end (its
 // first `limit` bytes when the limit is positive). Stores the image size (0 on failure) through `size`, which is
-// required: a null `size` gives an empty image and opens nothing.
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size);
+// required: a null `size` gives an empty image and opens nothing. Without a
+// limit, a file or stream longer than max_font_file_size fails; `why`, when
+// given, tells why a load failed.
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why = nullptr);
 
 // load_file for a file that must be a regular one or a link to one, as a
 // system font must: a FIFO, a device or a directory fails at once, unread.
-file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size);
+file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size,
+                             load_failure* why = nullptr);
 
 // Reads standard input to its end (it cannot be measured first); empty on a
-// read error, when there is nothing to read, or past 2 GiB.
-file_image load_standard_input();
+// read error, when there is nothing to read, or past max_font_file_size.
+file_image load_standard_input(load_failure* why = nullptr);
 
 // Replaces the named file with `bytes`: a temporary file beside it is written,
 // synced and renamed over it, so on any failure the file stays as it was.

@@ -27,6 +27,10 @@ bool open_pending_file(pending_file& file, const char* target)
     if (file.target.empty() || kind_of_file(file.target.c_str()) == file_kind::other ||
         !may_replace_file(file.target.c_str()))
         return false;
+    // Records are small; the file goes out in a few large writes. The buffer
+    // comes first: a run short of memory fails before it creates a file.
+    constexpr std::size_t buffer_size = 1 << 16;
+    file.buffer = std::make_unique<char[]>(buffer_size);
     {
         // No signal comes between creating the file and watching it.
         const exit_signal_guard held;
@@ -36,9 +40,6 @@ bool open_pending_file(pending_file& file, const char* target)
     }
     if (file.stream == nullptr || file.watch_slot < 0)
         return false;
-    // Records are small; the file goes out in a few large writes.
-    constexpr std::size_t buffer_size = 1 << 16;
-    file.buffer = std::make_unique<char[]>(buffer_size);
     std::setvbuf(file.stream, file.buffer.get(), _IOFBF, buffer_size);
     return true;
 }

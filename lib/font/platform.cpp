@@ -275,13 +275,13 @@ void sync_directory_of(const std::string&) {}
 bool keep_old_file(const std::string& target, std::string& kept)
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = sibling_name(target, old_marker);
+        std::string name = sibling_name(target, old_marker);
         if (kind_of_file(name.c_str()) != file_kind::missing)
             continue;
         if (CreateHardLinkW(wide_name(name).c_str(), wide_name(target).c_str(), nullptr) == 0 &&
             MoveFileExW(wide_name(target).c_str(), wide_name(name).c_str(), MOVEFILE_WRITE_THROUGH) == 0)
             return false;
-        kept = name;
+        kept = std::move(name);
         return true;
     }
     return false;
@@ -458,6 +458,18 @@ bool may_follow_link(const std::string& link, const struct stat& link_stat)
     return !shared || link_stat.st_uid == geteuid() || link_stat.st_uid == dir.st_uid;
 }
 
+[[maybe_unused]] bool refused(int error)  // used where extended attributes are copied
+{
+    return error == EPERM || error == EACCES;
+}
+
+// A file system that has no place for a mode, an owner or an attribute (FAT,
+// and FUSE file systems that leave the call out) gets the file without it.
+bool cannot_keep(int error)
+{
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // Gives the new file the old one's owner and group as far as this user may:
 // the group alone when the owner may not be given away, neither when this
 // user belongs to no such group.
@@ -467,16 +479,11 @@ bool copy_owner(int fd, const struct stat& old)
         return true;
     if (fchown(fd, old.st_uid, old.st_gid) == 0)
         return true;
-    if (errno != EPERM && errno != EINVAL)
+    if (errno != EINVAL && !cannot_keep(errno))
         return false;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
         return true;
-    return errno == EPERM || errno == EINVAL;
-}
-
-[[maybe_unused]] bool refused(int error)  // used where extended attributes are copied
-{
-    return error == EPERM || error == EACCES;
+    return errno == EINVAL || cannot_keep(errno);
 }
 
 // Extended attributes, access control lists among them. One that this user
@@ -516,7 +523,8 @@ bool copy_attributes(int fd, const std::string& old)
                 continue;
             return false;
         }
-        if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0 && !refused(errno))
+        if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0 && !refused(errno) &&
+            !cannot_keep(errno))
             return false;
     }
 #else
@@ -624,15 +632,22 @@ std::FILE* create_temp_file(const std::string& target, std::string& temp)
     // writer lives (see remove_left_file). A file system without locks
     // leaves that to the directory's lock.
     flock(fd, LOCK_EX | LOCK_NB);
-    // The mode comes last: a change of owner may clear some of its bits.
-    const bool made = !existing || (copy_owner(fd, st) && copy_attributes(fd, target));
-    std::FILE* stream = made && fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    std::FILE* stream = nullptr;
+    try {
+        // The mode comes last: a change of owner may clear some of its bits.
+        const bool made = !existing || (copy_owner(fd, st) && copy_attributes(fd, target));
+        stream = made && (fchmod(fd, mode) == 0 || cannot_keep(errno)) ? fdopen(fd, "wb") : nullptr;
+    } catch (...) {
+        close(fd);
+        unlink(name.c_str());
+        throw;
+    }
     if (stream == nullptr) {
         close(fd);
         unlink(name.c_str());
         return nullptr;
     }
-    temp = name;
+    temp = std::move(name);
     return stream;
 }
 
@@ -661,11 +676,11 @@ bool keep_old_file(const std::string& target, std::string& kept)
         const std::string suffix = random_suffix();
         if (suffix.empty())
             return false;
-        const std::string name = directory_of(target) + "/." + base_of(target) + "." + old_marker + suffix;
+        std::string name = directory_of(target) + "/." + base_of(target) + "." + old_marker + suffix;
         if (link(target.c_str(), name.c_str()) != 0) {
             if (errno == EEXIST)
                 continue;
-            if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+            if (errno != EMLINK && !cannot_keep(errno))
                 return false;
             // No hard links here (or none this user may make): the old file
             // moves aside instead, and is missing under its name for as
@@ -674,7 +689,7 @@ bool keep_old_file(const std::string& target, std::string& kept)
             if (lstat(name.c_str(), &st) == 0 || std::rename(target.c_str(), name.c_str()) != 0)
                 return false;
         }
-        kept = name;
+        kept = std::move(name);
         return true;
     }
     return false;

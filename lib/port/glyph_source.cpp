@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "file_image.h"
 #include "fontx2_font.h"
 #include "glyph_readers.h"
 #include "gzip_file.h"

@@ -29,9 +29,6 @@ struct source_options {
     bool ascii = false;   // half-width 0x5C and 0x7E of a Unicode source as ASCII's
 };
 
-// The largest font glyphport reads, decompressed.
-inline constexpr std::size_t max_font_file_size = std::size_t{1} << 28;
-
 // The largest cell in either direction: what FONTX2 holds.
 inline constexpr int max_cell_size = fontx2_max_dots;
 

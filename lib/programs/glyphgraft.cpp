@@ -10,6 +10,7 @@
 #include "fontx2_view.h"
 #include "hankaku_table.h"
 #include "jis_code.h"
+#include "program_failures.h"
 #include "programs.h"
 #include "system_font.h"
 
@@ -118,18 +119,29 @@ int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored)
     return status_failed;
 }
 
-int glyphgraft_main(int argc, char** argv)
+namespace {
+
+int run_glyphgraft(int argc, char** argv)
 {
     if (argc < 2) {
         std::printf("usage: glyphgraft [fontname]\n");
         return status_failed;
     }
     std::int32_t size = 0;
-    file_image fontx2 = load_file(argv[1], 0, &size);
+    load_failure why = load_failure::none;
+    file_image fontx2 = load_file(argv[1], 0, &size, &why);
+    tell_load_failure("glyphgraft", argv[1], why);
     std::int64_t stored = 0;
     const int status = patch_btron_font(fontx2, &stored);
     // A font of codes from another character set would otherwise seem grafted.
     if (status == 0 && stored == 0)
         std::fprintf(stderr, "glyphgraft: no glyph of %s has a code in the system font; nothing changed\n", argv[1]);
     return report_failed(status);
+}
+
+}  // namespace
+
+int glyphgraft_main(int argc, char** argv)
+{
+    return run_program_body("glyphgraft", "failed.\n", status_failed, [&] { return run_glyphgraft(argc, argv); });
 }

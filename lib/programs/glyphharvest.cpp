@@ -13,6 +13,7 @@
 #include "image_bytes.h"
 #include "jis_code.h"
 #include "pending_file.h"
+#include "program_failures.h"
 #include "programs.h"
 #include "system_font.h"
 
@@ -113,7 +114,9 @@ int make_fontx2_hankaku_font()
     return 0;
 }
 
-int glyphharvest_main(int argc, char** argv)
+namespace {
+
+int run_glyphharvest(int argc, char** argv)
 {
     if (argc < 2) {
         std::printf("usage: glyphharvest [z|h]\n");
@@ -128,4 +131,12 @@ int glyphharvest_main(int argc, char** argv)
         std::printf("option error\n");
         return status_failed;
     }
+}
+
+}  // namespace
+
+int glyphharvest_main(int argc, char** argv)
+{
+    return run_program_body("glyphharvest", "failed.\n", status_failed,
+                            [&] { return run_glyphharvest(argc, argv); });
 }

@@ -19,6 +19,7 @@
 #include "glyph_source.h"
 #include "pending_file.h"
 #include "platform.h"
+#include "program_failures.h"
 #include "png_write.h"
 
 namespace {
@@ -335,21 +336,25 @@ void say(const std::string& file, const std::string& message)
 // The input whole; an error message instead when it cannot be read.
 file_image load_input(const std::string& name, std::string& error)
 {
+    load_failure why = load_failure::none;
+    file_image image;
     if (name == "-") {
-        file_image image = load_standard_input();
-        if (image.empty())
-            error = "nothing to read on standard input";
-        return image;
-    }
-    const file_kind kind = kind_of_file(name.c_str());
-    if (kind != file_kind::regular) {
-        error = kind == file_kind::missing ? "no such file" : "not a regular file";
-        return {};
-    }
-    std::int32_t size = 0;
-    file_image image = load_file(name.c_str(), 0, &size);
-    if (image.empty())
+        image = load_standard_input(&why);
+        error = "nothing to read on standard input";
+    } else {
+        const file_kind kind = kind_of_file(name.c_str());
+        if (kind != file_kind::regular) {
+            error = kind == file_kind::missing ? "no such file" : "not a regular file";
+            return {};
+        }
+        std::int32_t size = 0;
+        image = load_file(name.c_str(), 0, &size, &why);
         error = "cannot read it, or it is empty";
+    }
+    if (!image.empty())
+        error.clear();
+    else if (!load_failure_text(why).empty())
+        error = load_failure_text(why);
     return image;
 }
 
@@ -540,5 +545,5 @@ int glyphport_main(int argc, char** argv)
         std::fprintf(stderr, "glyphport: %s\n%s", error.c_str(), usage_line);
         return status_usage;
     }
-    return run(cl);
+    return run_program_body("glyphport", "", status_error, [&] { return run(cl); });
 }

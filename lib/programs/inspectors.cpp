@@ -10,11 +10,13 @@
 #include "exit_status.h"
 #include "file_image.h"
 #include "fontx2_font.h"
+#include "program_failures.h"
 #include "programs.h"
 
 namespace {
 
 struct inspector {
+    const char* name;
     bool fontx2;  // refuses a file without the FONTX2 signature
     void (*report)(std::span<const std::uint8_t> image);
     void (*dump)(std::span<const std::uint8_t> image);
@@ -27,9 +29,11 @@ int inspect(int argc, char** argv, const inspector& format)
         return status_failed;
     }
     std::int32_t size = 0;
-    const file_image image = load_file(argv[1], 0, &size);
+    load_failure why = load_failure::none;
+    const file_image image = load_file(argv[1], 0, &size, &why);
     if (image.empty()) {
         std::printf("fontdata load failure\n");
+        tell_load_failure(format.name, argv[1], why);
         return status_failed;
     }
     if (format.fontx2 && !is_fontx2(image)) {
@@ -50,10 +54,14 @@ int inspect(int argc, char** argv, const inspector& format)
 
 int cellscope_main(int argc, char** argv)
 {
-    return inspect(argc, argv, {true, disp_fontx2_font_info, dump_fontx2_font});
+    return run_program_body("cellscope", "", status_failed, [&] {
+        return inspect(argc, argv, {"cellscope", true, disp_fontx2_font_info, dump_fontx2_font});
+    });
 }
 
 int gridscope_main(int argc, char** argv)
 {
-    return inspect(argc, argv, {false, disp_btron_font_info, dump_btron_font});
+    return run_program_body("gridscope", "", status_failed, [&] {
+        return inspect(argc, argv, {"gridscope", false, disp_btron_font_info, dump_btron_font});
+    });
 }

@@ -1,0 +1,172 @@
+// What an endless input or a shortage of memory does to each program: a
+// stream is read up to a size no font reaches and then refused, and a failed
+// allocation ends the run in the program's usual form of failure, its
+// temporary files removed.
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "programs.h"
+#include "program_run.h"
+
+// GCC takes the replaced pair below for a mismatch where it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+// Allocations fail from a chosen one on, in a forked child only: the
+// count is armed there.
+namespace {
+std::atomic<long> allocations_left{-1};
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocations_left.load() >= 0 && allocations_left.fetch_sub(1) == 0)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size > 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_limited = false;
+#elif defined(__has_feature)
+constexpr bool address_space_limited = !__has_feature(address_sanitizer);
+#else
+constexpr bool address_space_limited = true;
+#endif
+
+// Runs a shell command line under `ulimit -v` of `kib`, standard error
+// captured.
+full_run_result limited_shell(const scratch_dir& dir, long kib, const std::string& command)
+{
+    return run_program_in(dir.path, "/bin/sh", {"-c", "ulimit -v " + std::to_string(kib) + "; " + command});
+}
+
+// Every program on an endless pipe, under a limit that a buffer of the whole
+// stream would pass: the read stops at 256 MiB and the run fails as each
+// program fails on a file it cannot load, with one line on standard error.
+TEST(EndlessInput, IsRefusedAtTheLargestFontSize)
+{
+    if (!address_space_limited)
+        GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+    struct endless_case {
+        std::string program;
+        std::string args;
+        std::string out;
+        int status;
+        std::string err;
+    };
+    const endless_case cases[] = {
+        {glyphport_path, "- out.fnt < /dev/zero", "", 1, "glyphport: -: the input is larger than 256 MiB\n"},
+        {glyphport_path, "- out.fnt", "", 1, "glyphport: -: the input is larger than 256 MiB\n"},
+        {cellscope_path, "/dev/stdin", "fontdata load failure\n", 255,
+         "cellscope: /dev/stdin: the input is larger than 256 MiB\n"},
+        {gridscope_path, "/dev/stdin", "fontdata load failure\n", 255,
+         "gridscope: /dev/stdin: the input is larger than 256 MiB\n"},
+        {glyphgraft_path, "/dev/stdin", "failed.\n", 255,
+         "glyphgraft: /dev/stdin: the input is larger than 256 MiB\n"},
+    };
+    for (const endless_case& c : cases) {
+        scratch_dir dir;
+        const std::string command = "cat /dev/zero | '" + c.program + "' " + c.args;
+        const full_run_result r = limited_shell(dir, 1000000, command);
+        EXPECT_EQ(r.out, c.out) << command;
+        EXPECT_EQ(r.status, c.status) << command;
+        EXPECT_EQ(r.err, c.err) << command;
+        EXPECT_TRUE(list_dir(dir.path).empty()) << command;
+    }
+}
+
+TEST(OutOfMemory, IsToldAsTheProgramsFailure)
+{
+    if (!address_space_limited)
+        GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+    scratch_dir dir;
+    const full_run_result r = limited_shell(dir, 300000, "'" + glyphport_path + "' - out.fnt < /dev/zero");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphport: -: out of memory\n");
+    EXPECT_TRUE(list_dir(dir.path).empty());
+}
+
+struct converter_case {
+    const char* what;
+    int (*main)(int, char**);
+    std::vector<std::string> args;
+};
+
+// Runs a converter in a forked child in which allocation `failing` (counted
+// from the start of the run) and every later one fail; its exit status.
+int run_failing_at(const scratch_dir& dir, const converter_case& c, long failing)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_out = open("/dev/null", O_WRONLY);
+        if (chdir(dir.path.c_str()) != 0 || null_out < 0 || dup2(null_out, STDOUT_FILENO) < 0 ||
+            dup2(null_out, STDERR_FILENO) < 0)
+            _exit(201);
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        allocations_left = failing;
+        const int status = c.main(static_cast<int>(args.size()), argv.data());
+        allocations_left = -1;
+        std::fflush(stdout);
+        _exit(status);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A failed allocation at each point of a converter's run: it fails (255),
+// every file stays as it was and no temporary file remains; from some point
+// on the run has allocated all it needs and succeeds.
+TEST(OutOfMemory, AtEveryAllocationOfAConverterChangesNothing)
+{
+    const converter_case cases[] = {
+        {"glyphgraft", glyphgraft_main, {"glyphgraft", "font.fnt"}},
+        {"glyphharvest z", glyphharvest_main, {"glyphharvest", "z"}},
+        {"glyphharvest h", glyphharvest_main, {"glyphharvest", "h"}},
+    };
+    for (const converter_case& c : cases) {
+        scratch_dir dir;
+        bytes blank = read_sample("mincho16.btron");
+        std::fill(blank.begin() + 136, blank.end(), 0);
+        write_file(dir / zenkaku_system_font, blank);
+        write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+        for (const char* name : {"jpnzn16x.qlt", "jpnhn16x.qlt", "jpnhn19x.qlt"})
+            write_file(dir / name, bytes{'o', 'l', 'd'});
+        const auto before = snapshot(dir.path);
+        long failing = 0;
+        for (;; ++failing) {
+            const int status = run_failing_at(dir, c, failing);
+            if (status == 0)
+                break;
+            ASSERT_EQ(status, 255) << c.what << ", allocation " << failing;
+            ASSERT_EQ(snapshot(dir.path), before) << c.what << ", allocation " << failing;
+        }
+        EXPECT_GT(failing, 0) << c.what;
+        std::printf("%s: %ld allocations failed in turn\n", c.what, failing);
+    }
+}
+
+}  // namespace
