@@ -2,6 +2,8 @@
 // both land, and a run that holds the directory's lock removes what a killed
 // earlier run left of its own files' temporary files, and nothing else.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "pending_file.h"
 
 #include "program_run.h"
 
@@ -124,6 +128,67 @@ TEST(LeftTemporaryFiles, AnOldFileMovedAsideIsPutBack)
     EXPECT_EQ(read_file(dir / "jpnhn16x.qlt"), old_font);
     // An old file whose name is taken already is only a leftover.
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"jpnhn16x.qlt", "jpnhn19x.qlt", hankaku_system_font}));
+}
+
+// Holds the lock of a directory as another run would, for `seconds`.
+struct held_directory {
+    int fd;
+    std::thread releaser;
+    held_directory(const scratch_dir& dir, double seconds)
+        : fd(open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+        releaser = std::thread([this, seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            close(fd);
+        });
+    }
+    ~held_directory() { releaser.join(); }
+    held_directory(const held_directory&) = delete;
+    held_directory& operator=(const held_directory&) = delete;
+};
+
+// A run that finds its folder busy says so and waits its turn; glyphport
+// takes the same turn, and clears what a killed glyphport left.
+TEST(BusyFolder, EveryWriterSaysItWaitsAndTakesItsTurn)
+{
+    struct busy_case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string program_name;
+    };
+    const busy_case cases[] = {
+        {glyphharvest_path, {"z"}, "glyphharvest"},
+        {glyphgraft_path, {"font.fnt"}, "glyphgraft"},
+        {glyphport_path, {"font.fnt", "out.fnt"}, "glyphport"},
+    };
+    for (const busy_case& c : cases) {
+        scratch_dir dir;
+        write_file(dir / zenkaku_system_font, read_sample("mincho16.btron"));
+        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+        write_file(dir / ".out.fnt.~bft-new-K1lled", bytes{1});
+        full_run_result r;
+        {
+            const held_directory held(dir, 0.5);
+            r = run_program_in(dir.path, c.program, c.args);
+        }
+        EXPECT_EQ(r.status, 0) << c.program_name;
+        EXPECT_EQ(r.err, c.program_name + ": waiting for another run in . (60 seconds at most)\n");
+        EXPECT_EQ(std::filesystem::exists(dir / ".out.fnt.~bft-new-K1lled"), c.program_name != "glyphport");
+    }
+}
+
+// The wait is bounded: when the holder keeps the folder, the run gives up.
+TEST(BusyFolder, TheWaitEndsAfterItsTime)
+{
+    scratch_dir dir;
+    const held_directory held(dir, 2);
+    const std::string target = (dir / "out.fnt").string();
+    const char* const targets[] = {target.c_str()};
+    replace_lock lock("test");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(lock_targets(lock, targets, 1));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 }  // namespace

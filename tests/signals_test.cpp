@@ -34,14 +34,20 @@ struct converter_dir {
 struct converter_run {
     const char* what;
     std::string program;
-    std::string arg;
+    std::vector<std::string> args;
 };
 
 const converter_run converter_runs[] = {
-    {"glyphgraft", glyphgraft_path, "font.fnt"},
-    {"glyphharvest z", glyphharvest_path, "z"},
-    {"glyphharvest h", glyphharvest_path, "h"},
+    {"glyphgraft", glyphgraft_path, {"font.fnt"}},
+    {"glyphharvest z", glyphharvest_path, {"z"}},
+    {"glyphharvest h", glyphharvest_path, {"h"}},
+    {"glyphport", glyphport_path, {"font.fnt", "jpnzn16x.qlt"}},
 };
+
+// Every signal that can be caught and whose default ends the program, but
+// the crashes, whose handler a sanitizer takes.
+const int exit_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGPIPE, SIGABRT, SIGPOLL, SIGPWR, SIGRTMIN + 3};
 
 // The signal arrives as the temporary file is written or synced (for h, the
 // first of the two), and as the files are renamed into place: that signal is
@@ -56,15 +62,15 @@ TEST(ExitSignals, RemoveTemporaryFilesAndEndTheRunAsTheSignalDoes)
     int runs = 0;
     for (const converter_run& c : converter_runs) {
         converter_dir done;
-        expect_run(run_in(done.dir, c.program, {c.arg}), converter_success, c.what);
+        expect_run(run_in(done.dir, c.program, c.args), converter_success, c.what);
         const auto after = snapshot(done.dir.path);
-        for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal_number : exit_signals) {
             for (const moment& m : moments) {
                 converter_dir d;
                 const auto before = snapshot(d.dir.path);
                 const std::string inject =
                     std::string(m.syscall) + ":signal=" + std::to_string(signal_number) + ":when=1";
-                const run_result r = run_injected(d.dir, {inject}, c.program, {c.arg});
+                const run_result r = run_injected(d.dir, {inject}, c.program, c.args);
                 if (r.status == -1)
                     GTEST_SKIP() << "strace is not installed";
                 const std::string what = std::string(c.what) + ", " + inject;
@@ -87,7 +93,8 @@ TEST(FileSizeLimit, FailsTheRunAndLeavesEveryFileAsItWas)
             converter_dir d;
             const auto before = snapshot(d.dir.path);
             const std::string what = std::string(c.what) + ", limit " + std::to_string(limit);
-            expect_run(run_in(d.dir, c.program, {c.arg}, limit), converter_failure, what);
+            const run_result r = run_in(d.dir, c.program, c.args, limit);
+            EXPECT_EQ(r.status, c.program == glyphport_path ? 1 : converter_failure.status) << what;
             EXPECT_EQ(snapshot(d.dir.path), before) << what;
         }
     }

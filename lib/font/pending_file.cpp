@@ -1,6 +1,8 @@
 #include "pending_file.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "platform.h"
@@ -149,7 +151,7 @@ void clear_left_files(const std::string& target)
 
 }  // namespace
 
-void lock_targets(replace_lock& lock, std::span<const char* const> targets)
+bool lock_targets(replace_lock& lock, std::span<const char* const> targets, int wait_seconds)
 {
     struct target_directory {
         std::string target;
@@ -169,12 +171,21 @@ void lock_targets(replace_lock& lock, std::span<const char* const> targets)
     }
     std::sort(lock.locks.begin(), lock.locks.end(),
               [](const directory_lock& a, const directory_lock& b) { return a.identity < b.identity; });
-    for (directory_lock& l : lock.locks)
-        take_directory_lock(l);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+    for (directory_lock& l : lock.locks) {
+        if (take_directory_lock(l, {}) != lock_state::busy)
+            continue;
+        // The one line the run adds: the run fails when the wait runs out.
+        std::fprintf(stderr, "%s: waiting for another run in %s (%d seconds at most)\n", lock.program,
+                     l.folder.c_str(), wait_seconds);
+        if (take_directory_lock(l, deadline) == lock_state::busy)
+            return false;
+    }
     for (const target_directory& t : found) {
         const bool held = std::any_of(lock.locks.begin(), lock.locks.end(),
                                       [&](const directory_lock& l) { return l.identity == t.identity && l.held; });
         if (held)
             clear_left_files(t.target);
     }
+    return true;
 }

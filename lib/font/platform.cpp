@@ -69,7 +69,7 @@ void unwatch_temp_file(int slot)
 }
 
 directory_lock::directory_lock(directory_lock&& other) noexcept
-    : handle(other.handle), identity(std::move(other.identity)), held(other.held)
+    : handle(other.handle), identity(std::move(other.identity)), folder(std::move(other.folder)), held(other.held)
 {
     other.handle = -1;
     other.held = false;
@@ -79,6 +79,7 @@ directory_lock& directory_lock::operator=(directory_lock&& other) noexcept
 {
     std::swap(handle, other.handle);
     std::swap(identity, other.identity);
+    std::swap(folder, other.folder);
     std::swap(held, other.held);
     return *this;
 }
@@ -339,17 +340,20 @@ bool open_directory_lock(const std::string& file, directory_lock& lock)
     directory_lock opened;
     opened.handle = reinterpret_cast<std::intptr_t>(mutex);
     opened.identity = identity;
+    opened.folder = dir;
     lock = std::move(opened);
     return true;
 }
 
-bool take_directory_lock(directory_lock& lock)
+lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline)
 {
     if (lock.handle == -1)
-        return false;
-    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), INFINITE);
+        return lock_state::unavailable;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const DWORD wait = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), wait);
     lock.held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    return lock.held;
+    return lock.held ? lock_state::held : result == WAIT_TIMEOUT ? lock_state::busy : lock_state::unavailable;
 }
 
 std::vector<left_file> find_left_files(const std::string& target)
@@ -433,7 +437,34 @@ std::string random_suffix()
     return suffix;
 }
 
-constexpr int exit_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that a handler may catch and whose default action ends the
+// program (SIGXFSZ aside, which start_program ignores).
+constexpr int named_exit_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+sigset_t exit_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : named_exit_signals)
+        sigaddset(&set, signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        sigaddset(&set, signal_number);
+#endif
+    return set;
+}
 
 void remove_watched_and_exit(int signal_number)
 {
@@ -545,10 +576,13 @@ void start_program(int&, char**&)
     // A write past `ulimit -f` then fails with EFBIG, and the run fails as
     // for any other write error.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (const int signal_number : exit_signals) {
+    const sigset_t signals = exit_signal_set();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction old {};
-        // A signal ignored by whoever started the program stays ignored.
-        if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+        // A signal ignored by whoever started the program stays ignored, and
+        // one that a handler already took (a sanitizer's) stays its own.
+        if (sigismember(&signals, signal_number) != 1 || sigaction(signal_number, nullptr, &old) != 0 ||
+            (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
             continue;
         struct sigaction action {};
         action.sa_handler = remove_watched_and_exit;
@@ -704,10 +738,7 @@ exit_signal_guard::exit_signal_guard()
 {
     if (guard_depth++ > 0)
         return;
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal_number : exit_signals)
-        sigaddset(&held, signal_number);
+    const sigset_t held = exit_signal_set();
     sigprocmask(SIG_BLOCK, &held, &unguarded_mask);
 }
 
@@ -736,20 +767,27 @@ bool open_directory_lock(const std::string& file, directory_lock& lock)
     directory_lock opened;
     opened.handle = fd;
     opened.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    opened.folder = directory_of(file);
     lock = std::move(opened);
     return true;
 }
 
-bool take_directory_lock(directory_lock& lock)
+lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline)
 {
     if (lock.handle < 0)
-        return false;
-    while (flock(static_cast<int>(lock.handle), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return false;
+        return lock_state::unavailable;
+    // Asked again at short steps: no timer signal comes into the run.
+    for (;;) {
+        if (flock(static_cast<int>(lock.handle), LOCK_EX | LOCK_NB) == 0) {
+            lock.held = true;
+            return lock_state::held;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return lock_state::unavailable;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return lock_state::busy;
+        usleep(20000);
     }
-    lock.held = true;
-    return true;
 }
 
 std::vector<left_file> find_left_files(const std::string& target)

@@ -9,6 +9,7 @@
 // from the command line, which is read wide and kept as UTF-8) is decoded as
 // UTF-8, any other name (the system fonts' Shift_JIS names) as code page 932.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,7 +21,9 @@ enum class file_kind { missing, regular, other };
 // (messages end in LF alone, as on POSIX systems), and on Windows the arguments are
 // replaced by the UTF-8 form of the wide command line.
 // On POSIX systems a write beyond the file-size limit fails instead of ending
-// the program, and an interrupt, hang-up or termination first removes the
+// the program, and every other signal whose default action ends the program
+// (an interrupt, a hang-up, a termination, SIGQUIT, SIGPIPE, a CPU limit, a
+// timer, the user and real-time signals, a crash) first removes the
 // temporary files that are watched (see watch_temp_file), then ends the
 // program as the signal would have.
 void start_program(int& argc, char**& argv);
@@ -82,6 +85,7 @@ void remove_file(const std::string& name);
 struct directory_lock {
     std::intptr_t handle = -1;
     std::string identity;  // the same for every name of one directory
+    std::string folder;    // as named, for messages
     bool held = false;
 
     directory_lock() = default;
@@ -95,8 +99,13 @@ struct directory_lock {
 // Opens the lock of the directory that holds `file`; false when it cannot.
 bool open_directory_lock(const std::string& file, directory_lock& lock);
 
-// Waits until this run holds the opened lock.
-bool take_directory_lock(directory_lock& lock);
+// Whether this run got the lock; `unavailable` where the directory cannot be
+// locked at all, which leaves the run unlocked.
+enum class lock_state { held, busy, unavailable };
+
+// Waits until this run holds the opened lock, or until the deadline passed
+// (`busy`); a deadline already past asks once.
+lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline);
 
 // A file that a run, killed or crashed, could have left beside a target.
 struct left_file {

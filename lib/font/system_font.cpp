@@ -16,10 +16,10 @@ const char* find_system_font(system_font_kind kind)
     return kind_of_file(utf8_name) != file_kind::missing ? utf8_name : sjis_name;
 }
 
-void lock_system_font(system_font_kind kind, replace_lock& lock)
+bool lock_system_font(system_font_kind kind, replace_lock& lock)
 {
     const char* const names[] = {find_system_font(kind)};
-    lock_targets(lock, names);
+    return lock_targets(lock, names);
 }
 
 std::optional<system_font> load_system_font(system_font_kind kind)

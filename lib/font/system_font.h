@@ -36,7 +36,7 @@ std::optional<system_font> load_system_font(system_font_kind kind);
 // Takes the lock for changing the kind's font (see lock_targets), before it is
 // loaded: another run that changes it waits until this one has replaced it,
 // so neither writes back a font read before the other's change.
-void lock_system_font(system_font_kind kind, replace_lock& lock);
+bool lock_system_font(system_font_kind kind, replace_lock& lock);
 
 // The bytes of a cell line of the kind's font: 2 full-width, 1 half-width.
 inline constexpr int system_font_line_bytes(system_font_kind kind)

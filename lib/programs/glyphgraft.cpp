@@ -60,8 +60,9 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
     if (!fits_system_font(font, kind))
         return status_failed;
     // Held from before the font is read until it has been replaced.
-    replace_lock lock;
-    lock_system_font(kind, lock);
+    replace_lock lock("glyphgraft");
+    if (!lock_system_font(kind, lock))
+        return status_failed;
     std::optional<system_font> system = load_system_font(kind);
     if (!system)
         return status_failed;

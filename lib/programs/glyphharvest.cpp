@@ -61,9 +61,10 @@ int make_fontx2_zenkaku_font()
         return status_failed;
     const btron_view cells = read_btron(system->image);
     // The system font is read unlocked: a graft replaces it in one step.
-    replace_lock lock;
+    replace_lock lock("glyphharvest");
     const char* const outputs[] = {zenkaku_fontx2_name};
-    lock_targets(lock, outputs);
+    if (!lock_targets(lock, outputs))
+        return status_failed;
     pending_file out;
     if (!open_pending_file(out, zenkaku_fontx2_name))
         return status_failed;
@@ -90,9 +91,10 @@ int make_fontx2_hankaku_font()
     if (!system)
         return status_failed;
     const btron_view cells = read_btron(system->image);
-    replace_lock lock;
+    replace_lock lock("glyphharvest");
     const char* const names[] = {hankaku16_fontx2_name, hankaku19_fontx2_name};
-    lock_targets(lock, names);
+    if (!lock_targets(lock, names))
+        return status_failed;
     pending_file out16;
     pending_file out19;
     if (!open_pending_file(out16, hankaku16_fontx2_name) || !open_pending_file(out19, hankaku19_fontx2_name))

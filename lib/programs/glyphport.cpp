@@ -362,6 +362,11 @@ bool write_output(const std::string& name, std::span<const std::uint8_t> bytes)
 {
     if (name == "-")
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    // Runs that replace files in one folder take turns.
+    replace_lock lock("glyphport");
+    const char* const targets[] = {name.c_str()};
+    if (!lock_targets(lock, targets))
+        return false;
     pending_file file;
     return open_pending_file(file, name.c_str()) && write_pending_file(file, bytes) && close_pending_file(file) &&
            commit_pending_file(file);
