@@ -262,6 +262,33 @@ TEST(glyphport_fonts, truetype_is_drawn_on_the_baseline_at_each_size)
     }
 }
 
+TEST(glyphport_fonts, text_subset_holds_the_glyphs_of_the_whole_set)
+{
+    // The reader draws only the characters chosen; they must come out as in
+    // the whole set, and a half-width run keeps the ASCII of the same text.
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    scratch_dir dir;
+    const std::string text = "設定 温度 25℃ ～ OK";
+    ASSERT_EQ(glyphport(dir, {"--size", "24", ipa_gothic.string(), "all.fnt"}).status, 0);
+    const full_run_result run = glyphport(dir, {"--size", "24", "--text", text, ipa_gothic.string(), "ui.fnt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const auto all = dumped_glyphs(cellscope_path, dir / "all.fnt");
+    const auto kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    ASSERT_EQ(kept.size(), 6u);  // 設 定 温 度 ℃ ～ (WAVE DASH, 0x2141)
+    for (const auto& [code, glyph] : kept)
+        EXPECT_EQ(glyph, all.at(code)) << std::hex << code;
+    EXPECT_EQ(kept.count(0x2141), 1u);
+
+    ASSERT_EQ(glyphport(dir, {"--size", "24", "--half", ipa_gothic.string(), "all_half.fnt"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--size", "24", "--half", "--text", text, ipa_gothic.string(), "half.fnt"}).status, 0);
+    const auto all_half = dumped_glyphs(cellscope_path, dir / "all_half.fnt");
+    const auto half = dumped_glyphs(cellscope_path, dir / "half.fnt");
+    for (const std::uint32_t code : {0x20u, 0x32u, 0x35u, 0x4Bu, 0x4Fu})
+        EXPECT_EQ(half.at(code), all_half.at(code)) << std::hex << code;
+    EXPECT_NE(half.at(0x41), all_half.at(0x41));  // not in the text: blank
+}
+
 TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
 {
     REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");

@@ -145,6 +145,77 @@ TEST(glyphport, reads_standard_input_writes_standard_output_and_limits_the_range
                            "0 glyphs clipped\n");
 }
 
+// The CodeTable of a FONTX2 file as (first, last) pairs, its glyphs after it.
+std::vector<std::pair<int, int>> code_table(const bytes& font)
+{
+    std::vector<std::pair<int, int>> entries;
+    for (std::size_t i = 0; font.size() > 17 && i < font[17]; ++i)
+        entries.emplace_back(font[18 + 4 * i] | font[19 + 4 * i] << 8, font[20 + 4 * i] | font[21 + 4 * i] << 8);
+    return entries;
+}
+
+TEST(glyphport, ranges_and_texts_add_up_to_exactly_the_runs_kept)
+{
+    scratch_dir dir;
+    const std::string mincho = sample_path("shnmk16min.fnt");
+    const auto source = dumped_glyphs(cellscope_path, mincho);
+    // あ (JIS 0x2422) within U+3042-U+3044 (0x2422-0x2424), ア (0x2522) within
+    // sjis:8340-8342 (0x2521-0x2523), 亜 0x3021 beside the range 3022-3022, and
+    // ～ FULLWIDTH TILDE found as WAVE DASH (0x2141), the code point JIS X 0208 gives it.
+    write_file(dir / "ui.txt", bytes{0xEF, 0xBB, 0xBF, 0xE4, 0xBA, 0x9C, '\r', '\n', 0xEF, 0xBD, 0x9E, '\n'});
+    write_file(dir / "kanji.txt", bytes{0xE4, 0xBA, 0x9C});
+    expect_success(glyphport(dir, {"--text", "あア", "--range", "U+3042-U+3044", "--range", "sjis:8340-8342",
+                                   "--range", "3022-3022", "--text-file", "-", mincho, "ui.fnt"},
+                             (dir / "kanji.txt").string()),
+                   "text and ranges");
+    expect_success(glyphport(dir, {"--text-file", "ui.txt", "--text", "あ", mincho, "tilde.fnt"}), "text file");
+    const bytes font = read_file(dir / "ui.fnt");
+    EXPECT_EQ(code_table(font), (std::vector<std::pair<int, int>>{{0x82A0, 0x82A2}, {0x8340, 0x8342}, {0x889F, 0x88A0}}));
+    EXPECT_EQ(font.size(), 18u + 3 * 4 + 8 * 32);
+    const auto kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    for (const std::uint32_t code : {0x2422u, 0x2424u, 0x2521u, 0x2523u, 0x3021u, 0x3022u})
+        EXPECT_EQ(kept.at(code), source.at(code)) << std::hex << code;
+    EXPECT_EQ(code_table(read_file(dir / "tilde.fnt")),
+              (std::vector<std::pair<int, int>>{{0x8160, 0x8160}, {0x82A0, 0x82A0}, {0x889F, 0x889F}}));
+
+    // Unicode output: ranges without a prefix are its own codes.
+    expect_success(glyphport(dir, {"--encoding", "unicode", "--text", "亜", "--range", "3042-3042", mincho, "u.bdf"}),
+                   "unicode");
+    const bytes bdf = read_file(dir / "u.bdf");
+    const std::string text(bdf.begin(), bdf.end());
+    EXPECT_NE(text.find("CHARS 2\n"), std::string::npos);
+    EXPECT_NE(text.find("ENCODING 12354\n"), std::string::npos);
+    EXPECT_NE(text.find("ENCODING 20124\n"), std::string::npos);
+}
+
+TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
+{
+    scratch_dir dir;
+    write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));  // JIS 0x2121-0x2123
+    // 、 is kept; é is in neither set; A belongs to the half-width one; ten kanji lack glyphs.
+    const std::string text = "、éA一二三四五六七八九十";
+    const full_run_result run = glyphport(dir, {"--text", text, "zen.fnt", "out.fnt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "glyphport: zen.fnt: warning: 1 characters of the text are in neither JIS X 0208 nor JIS X 0201: "
+              "U+00E9 é\n"
+              "glyphport: zen.fnt: warning: 10 characters of the text have no glyph in the font: U+4E00 一, "
+              "U+4E03 七, U+4E09 三, U+4E5D 九, U+4E8C 二, U+4E94 五, U+516B 八, U+516D 六, and 2 more\n");
+    EXPECT_EQ(code_table(read_file(dir / "out.fnt")), (std::vector<std::pair<int, int>>{{0x8141, 0x8141}}));
+
+    const full_run_result verbose = glyphport(dir, {"-v", "--text", text, "zen.fnt", "v.fnt"});
+    EXPECT_NE(verbose.err.find("in the font: U+4E00 一, U+4E03 七, U+4E09 三, U+4E5D 九, U+4E8C 二, U+4E94 五, "
+                               "U+516B 八, U+516D 六, U+5341 十, U+56DB 四\n"),
+              std::string::npos)
+        << verbose.err;
+    EXPECT_NE(verbose.err.find("glyphport: zen.fnt: 1 characters of the text belong to the half-width set: U+0041 A\n"),
+              std::string::npos)
+        << verbose.err;
+    EXPECT_NE(verbose.err.find("glyphport: v.fnt: 1 glyphs written, 10 characters of the set without a glyph"),
+              std::string::npos)
+        << verbose.err;
+}
+
 TEST(glyphport, bdf_output_comes_back_bit_for_bit_in_either_coding)
 {
     scratch_dir dir;
@@ -249,6 +320,12 @@ TEST_P(glyphport_failure, says_why_and_writes_nothing)
     write_file(dir / "junk.bin", bytes(300, 0x5A));
     write_file(dir / "mincho.btron", read_sample("mincho16.btron"));
     write_file(dir / "old.fnt", bytes{1, 2, 3});
+    write_file(dir / "latin1.txt", bytes{'a', 'b', 0xE9, 'c'});
+    write_file(dir / "overlong.txt", bytes{0xE4, 0xBA, 0x9C, 0xC0, 0xAF});
+    write_file(dir / "surrogate.txt", bytes{'x', 0xED, 0xA0, 0x80});
+    write_file(dir / "cut.txt", bytes{'x', 0xE4, 0xBA});
+    write_file(dir / "blank.txt", bytes{'\r', '\n', '\t', '\n'});
+    write_file(dir / "empty.txt", bytes{});
     fs::create_directory(dir / "folder.fnt");
     const auto before = snapshot(dir.path);
 
@@ -300,7 +377,32 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"bad_size", {"--size", "0", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --size takes a pixel size from 1 to 255"},
         failure_case{"bad_range", {"--range", "30-20", "zen.fnt", "out.fnt"}, 2,
-                     "glyphport: --range takes FROM-TO, two hexadecimal codes"},
+                     "glyphport: --range takes FROM-TO, two hexadecimal codes, U+FROM-U+TO or sjis:FROM-TO"},
+        failure_case{"bad_unicode_range", {"--range", "U+3041-U+110000", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --range takes FROM-TO, two hexadecimal codes, U+FROM-U+TO or sjis:FROM-TO"},
+        failure_case{"bad_sjis_range", {"--range", "sjis:8140", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --range takes FROM-TO, two hexadecimal codes, U+FROM-U+TO or sjis:FROM-TO"},
+        failure_case{"text_not_utf8", {"--text-file", "latin1.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: latin1.txt: not UTF-8 at byte 2"},
+        failure_case{"text_overlong", {"--text-file", "overlong.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: overlong.txt: not UTF-8 at byte 3"},
+        failure_case{"text_surrogate", {"--text-file", "surrogate.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: surrogate.txt: not UTF-8 at byte 1"},
+        failure_case{"text_cut_short", {"--text-file", "cut.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: cut.txt: not UTF-8 at byte 1"},
+        failure_case{"text_of_line_ends", {"--text-file", "blank.txt", "zen.fnt", "old.fnt"}, 1,
+                     "glyphport: blank.txt: no character to keep"},
+        failure_case{"empty_text_file", {"--text-file", "empty.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: empty.txt: no character to keep"},
+        failure_case{"missing_text_file", {"--text-file", "absent.txt", "zen.fnt", "out.fnt"}, 1,
+                     "glyphport: absent.txt: no such file"},
+        failure_case{"empty_text", {"--text", "", "zen.fnt", "out.fnt"}, 2, "glyphport: --text: no character to keep"},
+        failure_case{"text_argument_not_utf8", {"--text", "a\xff", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --text is not UTF-8 at byte 1"},
+        failure_case{"text_and_font_on_standard_input", {"--text-file", "-", "-", "out.fnt"}, 2,
+                     "glyphport: standard input cannot give both the font and the text"},
+        failure_case{"no_character_of_the_text_in_the_set", {"--text", "é", "zen.fnt", "old.fnt"}, 1,
+                     "glyphport: zen.fnt: no glyph of the set for the characters chosen"},
         failure_case{"bad_encoding", {"--encoding", "sjis", "zen.fnt", "out.bdf"}, 2,
                      "glyphport: --encoding takes jis or unicode"},
         failure_case{"long_name", {"--name", "NINECHARS", "zen.fnt", "out.fnt"}, 2,

@@ -276,6 +276,8 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         bool roman = false;
         if (code > last_code)
             break;
+        if (options.keep != nullptr && !may_select(*options.keep, set, code))
+            continue;
         const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
         if (index < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(index), load_flags) != 0)
             continue;

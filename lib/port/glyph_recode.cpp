@@ -57,11 +57,11 @@ glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& d
     return out;
 }
 
-glyph_set glyph_set_range(const glyph_set& set, std::int32_t first, std::int32_t last)
+glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep)
 {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < set.codes.size(); ++i)
-        if (set.codes[i] >= first && set.codes[i] <= last)
+        if (keep(set.codes[i]))
             order.push_back(i);
     return with_glyphs(set, order, set.codes);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <functional>
+
 #include "glyph_set.h"
 
 // A code of the set in another coding; -1 where it has none. A code of the
@@ -13,5 +15,5 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
 // Glyphs whose code has no counterpart are left out and counted in `dropped`.
 glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped);
 
-// The glyphs whose codes lie from `first` to `last`, both included.
-glyph_set glyph_set_range(const glyph_set& set, std::int32_t first, std::int32_t last);
+// The glyphs whose codes `keep` holds true for.
+glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep);

@@ -8,13 +8,13 @@
 #include "gzip_file.h"
 #include "jis_unicode.h"
 
-std::size_t missing_characters(const glyph_set& set, glyph_coding shown, std::int32_t from, std::int32_t to)
+std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const code_selection& keep)
 {
     std::size_t missing = 0;
     for (std::int32_t code = -1; next_code(set.coding, code);) {
         const std::int32_t ucs = unicode_of(set.coding, code);
         const std::int32_t seen = shown == glyph_coding::unicode ? ucs : code;
-        if (ucs >= 0 && seen >= from && seen <= to &&
+        if (ucs >= 0 && selects(keep, set.coding, shown, seen) &&
             !std::binary_search(set.codes.begin(), set.codes.end(), code))
             ++missing;
     }

@@ -12,6 +12,6 @@ source_glyphs read_source(std::span<const std::uint8_t> file, const source_optio
 
 // Characters of the repertoire of a set as read_source gives it (the 6879 of
 // JIS X 0208 for a full-width set, the 158 of JIS X 0201 for a half-width
-// one) that have no glyph, counting those whose code lies from `from` to `to`
-// in the coding `shown` (the set's own, or Unicode).
-std::size_t missing_characters(const glyph_set& set, glyph_coding shown, std::int32_t from, std::int32_t to);
+// one) that have no glyph, counting those that `keep` selects with the codes
+// shown in the coding `shown` (the set's own, or Unicode).
+std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const code_selection& keep);

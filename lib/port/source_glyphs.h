@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code_selection.h"
 #include "fontx2_view.h"
 #include "glyph_set.h"
 
@@ -27,6 +28,9 @@ struct source_options {
     bool btron = false;   // read the file as a BTRON font
     hinting_mode hinting = hinting_mode::none;
     bool ascii = false;   // half-width 0x5C and 0x7E of a Unicode source as ASCII's
+    // The codes to read, when not all are wanted; readers that pay for each
+    // glyph skip the others, and the caller keeps only these in any case.
+    const code_selection* keep = nullptr;
 };
 
 // The largest cell in either direction: what FONTX2 holds.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bdf_write.h"
+#include "code_selection.h"
 #include "file_image.h"
 #include "fontx2_view.h"
 #include "fontx2_write.h"
@@ -21,6 +23,7 @@
 #include "platform.h"
 #include "program_failures.h"
 #include "png_write.h"
+#include "text_characters.h"
 
 namespace {
 
@@ -53,9 +56,8 @@ struct command_line {
     fontx2_coding codes = fontx2_coding::automatic;
     bdf_encoding encoding = bdf_encoding::automatic;
     std::optional<std::string> name;
-    std::int32_t range_first = 0;
-    std::int32_t range_last = std::numeric_limits<std::int32_t>::max();
-    bool range = false;
+    code_selection keep;
+    std::vector<std::string> text_files;
     int scale = 0;  // of a sheet; 0: as the cell height suggests
     bool verbose = false;
     run_request request = run_request::run;
@@ -166,17 +168,52 @@ usage_error set_encoding(command_line& cl, std::string_view value)
     return "";
 }
 
+bool starts_with_any_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// FROM-TO in the output's codes, U+FROM-U+TO in Unicode or sjis:FROM-TO in
+// Shift_JIS; each one adds to the codes kept.
 usage_error add_range(command_line& cl, std::string_view value)
 {
+    std::vector<code_range>* ranges = &cl.keep.codes;
+    std::string_view prefix;
+    std::int64_t limit = 0x10FFFF;
+    if (starts_with_any_case(value, "u+")) {
+        ranges = &cl.keep.unicode;
+        prefix = value.substr(0, 2);
+    } else if (starts_with_any_case(value, "sjis:")) {
+        ranges = &cl.keep.shift_jis;
+        prefix = value.substr(0, 5);
+        limit = 0xFFFF;
+    }
+    value.remove_prefix(prefix.size());
     const auto dash = value.find('-');
+    std::string_view to = dash == std::string_view::npos ? "" : value.substr(dash + 1);
+    if (prefix.size() == 2 && starts_with_any_case(to, "u+"))
+        to.remove_prefix(2);
     std::int64_t first = 0;
     std::int64_t last = 0;
-    if (dash == std::string_view::npos || !parse_number(value.substr(0, dash), 16, 0x10FFFF, first) ||
-        !parse_number(value.substr(dash + 1), 16, 0x10FFFF, last) || last < first)
-        return "--range takes FROM-TO, two hexadecimal codes";
-    cl.range = true;
-    cl.range_first = static_cast<std::int32_t>(first);
-    cl.range_last = static_cast<std::int32_t>(last);
+    if (dash == std::string_view::npos || !parse_number(value.substr(0, dash), 16, limit, first) ||
+        !parse_number(to, 16, limit, last) || last < first)
+        return "--range takes FROM-TO, two hexadecimal codes, U+FROM-U+TO or sjis:FROM-TO";
+    ranges->push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)});
+    return "";
+}
+
+usage_error add_text(command_line& cl, std::string_view value)
+{
+    const text_characters text =
+        characters_of_text(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+    if (text.bad_offset >= 0)
+        return "--text is not UTF-8 at byte " + std::to_string(text.bad_offset);
+    if (text.characters.empty())
+        return "--text: no character to keep";
+    add_characters(cl.keep.text, text.characters);
+    cl.keep.has_text = true;
     return "";
 }
 
@@ -226,7 +263,15 @@ const option_spec options[] = {
     {"--name", "NAME", "--name", "FONTX2 FontName, at most 8 ASCII characters", set_name},
     {"--codes", "sjis|unicode", "--codes", "coding of FONTX2 CodeTables read and written", set_codes},
     {"--encoding", "jis|unicode", "--encoding", "codes of BDF output (default: as the source's)", set_encoding},
-    {"--range", "FROM-TO", "", "only the codes from FROM to TO (hexadecimal)", add_range},
+    {"--range", "FROM-TO", "",
+     "keep the codes from FROM to TO (hexadecimal): the output's\ncodes, U+FROM-U+TO Unicode, sjis:FROM-TO Shift_JIS", add_range},
+    {"--text", "STRING", "", "keep the characters of STRING (UTF-8)", add_text},
+    {"--text-file", "FILE", "", "keep the characters of a UTF-8 text file; - reads\nstandard input",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         cl.text_files.emplace_back(value);
+         cl.keep.has_text = true;
+         return "";
+     }},
     {"--scale", "N", "--scale",
      "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
     {"-v", "", "", "print a summary line on standard error",
@@ -318,6 +363,8 @@ usage_error parse_command_line(int argc, char** argv, command_line& cl)
         return operands.size() < 2 ? "an INPUT and an OUTPUT are needed" : "too many arguments";
     cl.input = operands[0];
     cl.output = operands[1];
+    if (cl.input == "-" && std::find(cl.text_files.begin(), cl.text_files.end(), "-") != cl.text_files.end())
+        return "standard input cannot give both the font and the text";
     if (cl.format == output_format::unknown) {
         if (cl.output == "-")
             return "writing to standard output needs --to";
@@ -425,8 +472,13 @@ output_file make_output(const command_line& cl, const glyph_set& set)
     }
     case output_format::png: {
         grey_image sheet;
-        const sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set), cl.range_first,
-                                    cl.range_last};
+        sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
+        // A single range of the output's codes draws as a range always has.
+        const code_selection& keep = cl.keep;
+        if (keep.codes.size() == 1 && keep.shift_jis.empty() && keep.unicode.empty() && !keep.has_text) {
+            options.first = keep.codes[0].start;
+            options.last = keep.codes[0].end;
+        }
         const sheet_result drawn = draw_glyph_sheet(set, options, sheet);
         if (drawn != sheet_result::drawn) {
             out.error = sheet_result_text(drawn);
@@ -470,15 +522,90 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     return text;
 }
 
+// Adds the characters of the text files to `keep`; false, with the error
+// said, when one cannot be read or holds none.
+bool read_text_files(const command_line& cl, code_selection& keep)
+{
+    for (const std::string& name : cl.text_files) {
+        std::string error;
+        const file_image file = load_input(name, error);
+        const text_characters text = characters_of_text(file);
+        if (error.empty() && text.bad_offset >= 0)
+            error = "not UTF-8 at byte " + std::to_string(text.bad_offset);
+        else if (error.empty() && text.characters.empty())
+            error = "no character to keep";
+        else if (!error.empty() && kind_of_file(name.c_str()) == file_kind::regular) {
+            std::error_code failed;
+            if (std::filesystem::file_size(name, failed) == 0 && !failed)
+                error = "no character to keep";
+        }
+        if (!error.empty()) {
+            say(name, error);
+            return false;
+        }
+        add_characters(keep.text, text.characters);
+    }
+    return true;
+}
+
+std::string character_list(const std::vector<std::int32_t>& characters, std::size_t shown)
+{
+    std::string out;
+    for (std::size_t i = 0; i < characters.size() && i < shown; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(characters[i]));
+        out += (i == 0 ? ": " : ", ") + std::string(code) + " " + utf8_of(characters[i]);
+    }
+    if (characters.size() > shown)
+        out += ", and " + std::to_string(characters.size() - shown) + " more";
+    return out;
+}
+
+// The warnings of the characters of the text that the set has no place for
+// or the font no glyph for; -v names them all, and those the other set holds.
+std::vector<std::string> text_warnings(const command_line& cl, const code_selection& keep, const glyph_set& set)
+{
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> outside;
+    std::vector<std::int32_t> other_set;
+    std::vector<std::int32_t> lacking;
+    const glyph_coding other = set.coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
+    for (const std::int32_t c : keep.text) {
+        const std::int32_t code = set_code_of_character(set.coding, c);
+        if (code >= 0 && !std::binary_search(set.codes.begin(), set.codes.end(), code))
+            lacking.push_back(c);
+        else if (code < 0)
+            (set_code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
+    }
+    const std::size_t shown = cl.verbose ? std::numeric_limits<std::size_t>::max() : 8;
+    if (!outside.empty())
+        lines.push_back("warning: " + std::to_string(outside.size()) +
+                          " characters of the text are in neither JIS X 0208 nor JIS X 0201" +
+                          character_list(outside, shown));
+    if (!lacking.empty())
+        lines.push_back("warning: " + std::to_string(lacking.size()) + " characters of the text have no glyph in the font" +
+                          character_list(lacking, shown));
+    if (!other_set.empty() && cl.verbose)
+        lines.push_back(std::to_string(other_set.size()) + " characters of the text belong to the " +
+                          (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
+                          character_list(other_set, shown));
+    return lines;
+}
+
 int run(const command_line& cl)
 {
+    code_selection keep = cl.keep;
+    if (!read_text_files(cl, keep))
+        return status_error;
     std::string error;
     const file_image file = load_input(cl.input, error);
     if (!error.empty()) {
         say(cl.input, error);
         return status_error;
     }
-    source_glyphs source = read_source(file, cl.source);
+    source_options options = cl.source;
+    options.keep = keep.chooses_all() ? nullptr : &keep;
+    source_glyphs source = read_source(file, options);
     if (!source.error.empty()) {
         say(cl.input, source.error);
         return status_error;
@@ -487,14 +614,17 @@ int run(const command_line& cl)
     read_codes.coding = source.set.coding;
     read_codes.jis_roman = source.set.jis_roman;
     const glyph_coding coding = output_coding(cl, source);
-    const std::size_t missing =
-        cl.verbose ? missing_characters(source.set, coding, cl.range_first, cl.range_last) : 0;
+    const std::size_t missing = cl.verbose ? missing_characters(source.set, coding, keep) : 0;
+    const std::vector<std::string> text_notes =
+        keep.has_text ? text_warnings(cl, keep, source.set) : std::vector<std::string>{};
     std::size_t dropped = 0;
     glyph_set set = coding == source.set.coding ? std::move(source.set) : recode_glyph_set(source.set, coding, dropped);
-    if (cl.range)
-        set = glyph_set_range(set, cl.range_first, cl.range_last);
+    if (!keep.chooses_all())
+        set = glyph_set_kept(set, [&](std::int32_t code) { return selects(keep, read_codes.coding, coding, code); });
     if (set.codes.empty()) {
-        say(cl.input, cl.range ? "no glyph of the set in the range" : "no glyph of the set in the source");
+        say(cl.input, keep.has_text          ? "no glyph of the set for the characters chosen"
+                      : keep.chooses_all() ? "no glyph of the set in the source"
+                                           : "no glyph of the set in the range");
         return status_error;
     }
     const output_file out = make_output(cl, set);
@@ -517,6 +647,8 @@ int run(const command_line& cl)
         say(cl.input, "warning: " + clip_warning(clipped, set, source));
     if (dropped > 0)
         say(cl.input, "warning: " + std::to_string(dropped) + " glyphs have no Unicode code point and were left out");
+    for (const std::string& note : text_notes)
+        say(cl.input, note);
     for (const std::string& warning : out.warnings)
         say(cl.output, "warning: " + warning);
     if (cl.verbose && !source.note.empty())

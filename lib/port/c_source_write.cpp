@@ -1,0 +1,132 @@
+#include "c_source_write.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr std::size_t bytes_a_line = 16;
+
+constexpr std::string_view keywords[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
+    "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval",
+    "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype",
+    "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern",
+    "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
+    "register", "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
+    "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
+    "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+    "wchar_t", "while", "xor", "xor_eq", "uint8_t", "main", "fortran", "NULL"};
+
+bool is_letter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A comment line with nothing that ends the comment, splices a line or
+// makes a trigraph; bytes outside printable ASCII become '?'.
+std::string comment_safe(std::string_view line)
+{
+    std::string out;
+    for (const char c : line) {
+        const bool printable = c >= 0x20 && c <= 0x7E;
+        const char kept = printable ? c : '?';
+        if ((kept == '/' && !out.empty() && out.back() == '*') || (kept == '?' && !out.empty() && out.back() == '?'))
+            out += ' ';
+        out += kept;
+    }
+    if (!out.empty() && out.back() == '\\')
+        out += ' ';
+    return out;
+}
+
+void append_hex(std::string& out, std::uint8_t byte)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out += "0x";
+    out += digits[byte >> 4];
+    out += digits[byte & 15];
+}
+
+}  // namespace
+
+std::string c_source_text(std::span<const std::uint8_t> bytes, std::string_view symbol, c_source_form form,
+                          const std::vector<std::string>& comment)
+{
+    const std::string name(symbol);
+    const std::string length = std::to_string(bytes.size());
+    std::string out = "/*\n";
+    for (const std::string& line : comment)
+        out += " * " + comment_safe(line) + "\n";
+    out += " */\n";
+    std::string guard;
+    if (form == c_source_form::header) {
+        for (const char c : name)
+            guard += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        guard += "_FONTX2_H";
+        out += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+        out += "static const unsigned long " + name + "_length = " + length + "UL;\n";
+        out += "static const uint8_t " + name + "[" + length + "] = {\n";
+    } else {
+        out += "\n#include <stdint.h>\n\n";
+        out += "extern const unsigned long " + name + "_length;\n";
+        out += "extern const uint8_t " + name + "[" + length + "];\n\n";
+        out += "const unsigned long " + name + "_length = " + length + "UL;\n";
+        out += "const uint8_t " + name + "[" + length + "] = {\n";
+    }
+    out.reserve(out.size() + bytes.size() * 6 + bytes.size() / bytes_a_line * 5 + 64);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += i % bytes_a_line == 0 ? "    " : " ";
+        append_hex(out, bytes[i]);
+        if (i + 1 < bytes.size())
+            out += ',';
+        if (i % bytes_a_line == bytes_a_line - 1 || i + 1 == bytes.size())
+            out += '\n';
+    }
+    out += "};\n";
+    if (form == c_source_form::header)
+        out += "\n#endif\n";
+    return out;
+}
+
+bool is_c_symbol(std::string_view name)
+{
+    if (name.empty() || name.size() > 63 || !is_letter(name[0]) ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return is_letter(c) || is_digit(c); }))
+        return false;
+    // Reserved: a leading underscore before a capital or another underscore,
+    // and a double underscore anywhere (C++).
+    if (name[0] == '_' && name.size() > 1 && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z')))
+        return false;
+    if (name.find("__") != std::string_view::npos)
+        return false;
+    return std::find(std::begin(keywords), std::end(keywords), name) == std::end(keywords);
+}
+
+std::string c_symbol_of_file(std::string_view file)
+{
+    const auto slash = file.find_last_of("/\\");
+    std::string_view base = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    const auto dot = base.find('.');
+    if (dot != std::string_view::npos && dot > 0)
+        base = base.substr(0, dot);
+    std::string name;
+    for (const char c : base) {
+        const char kept = is_letter(c) || is_digit(c) ? c : '_';
+        if (kept != '_' || (!name.empty() && name.back() != '_'))
+            name += kept;
+    }
+    if (name.empty())
+        name = "font";
+    else if (is_digit(name[0]))
+        name = "font_" + name;
+    if (name.size() > 63)
+        name.resize(63);
+    return is_c_symbol(name) ? name : name + "_font";
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The characters a run of glyphport keeps: ranges of codes and the
+// characters of texts, which add up. No choice at all keeps every code.
+#include <cstdint>
+#include <vector>
+
+#include "fontx2_view.h"
+#include "glyph_set.h"
+
+struct code_selection {
+    std::vector<code_range> codes;      // in the coding of the output, as --range FROM-TO
+    std::vector<code_range> shift_jis;  // Shift_JIS codes (single-byte codes in a half-width set)
+    std::vector<code_range> unicode;    // Unicode code points
+    std::vector<std::int32_t> text;     // Unicode scalars, ascending, no repeats
+    bool has_text = false;              // a text was given, even one of no character
+
+    bool chooses_all() const { return codes.empty() && shift_jis.empty() && unicode.empty() && !has_text; }
+};
+
+// Whether `code`, shown in the coding `shown` (the set's own or Unicode), of
+// a set coded `set` (JIS X 0208 or single-byte) is kept. A character of the
+// text is found under its alternate code point too.
+bool selects(const code_selection& selection, glyph_coding set, glyph_coding shown, std::int32_t code);
+
+// Whether a set code may be kept by the output in either coding: what a
+// reader needs to know before the output's coding is chosen.
+bool may_select(const code_selection& selection, glyph_coding set, std::int32_t code);
+
+// The set code of a character in a set of the given coding, under its own
+// code point or its alternate; -1 when the set has no place for it.
+std::int32_t set_code_of_character(glyph_coding set, std::int32_t unicode);
