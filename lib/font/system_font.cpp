@@ -24,18 +24,18 @@ bool lock_system_font(system_font_kind kind, replace_lock& lock)
 
 std::optional<system_font> load_system_font(system_font_kind kind)
 {
-    system_font font{find_system_font(kind), {}};
+    system_font font{find_system_font(kind), {}, {}};
     std::int32_t size = 0;
     // A FIFO under the name would stall the run: only a regular file is read.
     font.image = load_regular_file(font.name, 0, &size);
     if (font.image.empty())
         return std::nullopt;
-    const btron_view view = read_btron(font.image);
-    const int width = view.image_header.width_of_image;
-    const int height = view.image_header.height_of_image;
+    font.cells = read_btron(font.image);
+    const int width = font.cells.image_header.width_of_image;
+    const int height = font.cells.image_header.height_of_image;
     const bool cells = kind == system_font_kind::zenkaku ? width == 16 && height == width
                                                          : width == 8 && height == 16;
-    if (view.header.format_of_char_image != 0 || !cells)
+    if (font.cells.header.format_of_char_image != 0 || !cells)
         return std::nullopt;
     return font;
 }

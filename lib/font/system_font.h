@@ -23,9 +23,11 @@ enum class system_font_kind { zenkaku, hankaku };
 // name exists and one of the UTF-8 name does.
 const char* find_system_font(system_font_kind kind);
 
+// Moved, never copied: `cells` looks into `image`, whose bytes a move keeps.
 struct system_font {
     const char* name;  // the one it was read by, and is written back under
     file_image image;
+    btron_view cells;  // the image parsed, as the checks read it
 };
 
 // The font found, loaded whole and checked: plain glyph images (format 0) in

@@ -66,7 +66,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
     std::optional<system_font> system = load_system_font(kind);
     if (!system)
         return status_failed;
-    btron_view cells = read_btron(system->image);
+    btron_view& cells = system->cells;
     std::int64_t glyphs = 0;
     const auto store = [&](const std::optional<glyph_place>& glyph, std::int32_t jis) {
         const std::optional<glyph_place> cell = system_font_cell(cells, jis);

@@ -59,7 +59,7 @@ int make_fontx2_zenkaku_font()
     std::optional<system_font> system = load_system_font(system_font_kind::zenkaku);
     if (!system)
         return status_failed;
-    const btron_view cells = read_btron(system->image);
+    const btron_view& cells = system->cells;
     // The system font is read unlocked: a graft replaces it in one step.
     replace_lock lock("glyphharvest");
     const char* const outputs[] = {zenkaku_fontx2_name};
@@ -90,7 +90,7 @@ int make_fontx2_hankaku_font()
     std::optional<system_font> system = load_system_font(system_font_kind::hankaku);
     if (!system)
         return status_failed;
-    const btron_view cells = read_btron(system->image);
+    const btron_view& cells = system->cells;
     replace_lock lock("glyphharvest");
     const char* const names[] = {hankaku16_fontx2_name, hankaku19_fontx2_name};
     if (!lock_targets(lock, names))
