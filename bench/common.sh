@@ -37,6 +37,19 @@ need_tools() {
     fi
 }
 
+# need_fonts FILE:PACKAGE... : likewise for the Debian fonts a run reads.
+need_fonts() {
+    local missing=() item
+    for item in "$@"; do
+        [ -f "${item%%:*}" ] || missing+=("${item%%:*} (Debian package: ${item#*:})")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "missing fonts:" >&2
+        printf '  %s\n' "${missing[@]}" >&2
+        exit 2
+    fi
+}
+
 # Release build of the four programs and the benchmark's tools, in $BUILD.
 build_all() {
     mkdir -p "$BUILD"

@@ -1,37 +1,43 @@
 #!/usr/bin/env bash
-# glyphport against its floors, side by side in one run:
-#  - a PCF.gz font into FONTX2 against freetype_floor, which only opens the
-#    same font with FreeType and loads every glyph bitmap;
+# glyphport against its floors, in pairs of runs taken in turn (see
+# bench/pair_runs.cpp): each line gives the ratio's minimum, median and
+# maximum over the pairs, the median times and the peak memory of each.
+#  - PCF.gz fonts into FONTX2 and BDF on standard output against
+#    freetype_floor, which inflates the same font, opens it with FreeType and
+#    loads and renders the same glyphs, writing nothing;
 #  - a FONTX2 font into BDF against cat of the same BDF text;
 #  - both written to a file against io_floor, which reads the input and
 #    writes the output's bytes with the same sync and rename;
-#  - peak memory beyond the files glyphport holds (the input, its
-#    decompressed form and the output), over the run of `glyphport --version`.
+#  - peak memory of a 255-pixel TrueType conversion, against its output.
 #
-#   bench/glyphport.sh [--runs N] [PCF_FONT]
+#   bench/glyphport.sh [--runs N]
 #
-# Default font: Debian's xfonts-shinonome shnmk16.pcf.gz. Release build in
-# build/bench/ as bench/run.sh makes it; installs nothing.
+# Fonts from Debian's xfonts-shinonome, xfonts-unifont and
+# fonts-ipafont-gothic. Release build in build/bench/ as bench/run.sh makes
+# it; installs nothing.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-runs=60
+runs=40
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=${2:?--runs needs a number}; shift ;;
-    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
-    *) break ;;
+    -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
     shift
 done
-pcf=${1:-/usr/share/fonts/X11/misc/shnmk16.pcf.gz}
-[ -f "$pcf" ] || { echo "$pcf is missing (Debian package xfonts-shinonome)" >&2; exit 2; }
-need_tools cmake:cmake c++:g++ hyperfine:hyperfine /usr/bin/time:time awk:mawk gzip:gzip
+shnmk=/usr/share/fonts/X11/misc/shnmk16.pcf.gz
+unifont=/usr/share/fonts/X11/misc/unifont.pcf.gz
+ipag=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+need_fonts "$shnmk:xfonts-shinonome" "$unifont:xfonts-unifont" "$ipag:fonts-ipafont-gothic"
+need_tools cmake:cmake c++:g++ /usr/bin/time:time awk:mawk
 
 echo "building (Release) in $BUILD ..." >&2
 build_all
 GLYPHPORT=$BUILD/convert/glyphport
 FLOOR=$BUILD/bench/freetype_floor
+PAIRS=$BUILD/bench/pair_runs
 SCRATCH=$BUILD/glyphport-scratch
 rm -rf "$SCRATCH"
 mkdir -p "$SCRATCH"
@@ -40,51 +46,30 @@ make_fonts "$SCRATCH/fonts" >/dev/null
 fnt=$SCRATCH/fonts/zen16x16.fnt
 cd "$SCRATCH"
 "$GLYPHPORT" "$fnt" reference.bdf
-"$GLYPHPORT" "$pcf" out.fnt
+"$GLYPHPORT" "$shnmk" out.fnt
+# The floor loads the glyphs glyphport writes: the codes of its BDF.
+codes_of() { "$GLYPHPORT" --to bdf "$1" - | awk '/^ENCODING / { print $2 }' > "$2"; }
+codes_of "$shnmk" shnmk.codes
+codes_of "$unifont" unifont.codes
 
-# median_ms ROW CSV...: the median over the rounds of the median time of the
-# command in ROW (1: the first timed), in milliseconds.
-median_ms() {
-    local row=$1
-    shift
-    awk -F, -v row=$((row + 1)) 'FNR == row { print $4 * 1000 }' "$@" | sort -n |
-        awk '{ v[NR] = $1 } END { printf "%.3f\n", v[int((NR + 1) / 2)] }'
-}
-
-# compare NAME COMMAND FLOOR: three rounds, each timing both commands.
+# compare NAME COMMAND... -- FLOOR...
 compare() {
-    local name=$1 csvs=()
+    local name=$1
     shift
-    for round in 1 2 3; do
-        hyperfine -N -i --style none --warmup 5 --runs $(((runs + 2) / 3)) --output=pipe \
-            --export-csv "$name.$round.csv" "$@" >/dev/null 2>&1
-        csvs+=("$name.$round.csv")
-    done
-    local ms=("$(median_ms 1 "${csvs[@]}")" "$(median_ms 2 "${csvs[@]}")")
-    printf '%-34s %9.2f ms  floor %9.2f ms  ratio %.2f\n' "$name" "${ms[0]}" "${ms[1]}" \
-        "$(awk "BEGIN { print ${ms[0]} / ${ms[1]} }")"
+    "$PAIRS" "$runs" "$@" | awk -v name="$name" '{
+        printf "%-40s ratio %.2f (min %.2f, max %.2f)  %8.2f ms, floor %8.2f ms  peak %6d KiB, floor %6d KiB\n",
+            name, $3, $2, $4, $6, $8, $10, $12 }'
 }
 
-echo "glyphport against its floors, $runs runs each, median of 3 rounds ($(basename "$pcf"))"
-compare "pcf.gz to FONTX2 file" "'$GLYPHPORT' '$pcf' out.fnt" "'$FLOOR' '$pcf'"
-compare "pcf.gz to FONTX2 on stdout" "'$GLYPHPORT' --to fontx2 '$pcf' -" "'$FLOOR' '$pcf'"
-compare "FONTX2 to BDF file" "'$GLYPHPORT' '$fnt' out.bdf" "cat reference.bdf"
-compare "FONTX2 to BDF on stdout" "'$GLYPHPORT' --to bdf '$fnt' -" "cat reference.bdf"
+echo "glyphport against its floors, $runs pairs each; ratio: median over the pairs"
+compare "unifont.pcf.gz to FONTX2 (stdout)" "$GLYPHPORT" --to fontx2 "$unifont" - -- "$FLOOR" "$unifont" --codes unifont.codes
+compare "shnmk16.pcf.gz to BDF (stdout)" "$GLYPHPORT" --to bdf "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$GLYPHPORT" --to fontx2 "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "zen16x16.fnt to BDF (stdout), vs cat" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
 # A file is replaced only once it is synced: against the same durable write.
-IO_FLOOR=$BUILD/bench/io_floor
-compare "pcf.gz to FONTX2, durable floor" "'$GLYPHPORT' '$pcf' out.fnt" "'$IO_FLOOR' '$pcf' -o out2.fnt $(file_size out.fnt)"
-compare "FONTX2 to BDF, durable floor" "'$GLYPHPORT' '$fnt' out.bdf" "'$IO_FLOOR' '$fnt' -o out2.bdf $(file_size reference.bdf)"
+compare "shnmk16.pcf.gz to FONTX2 file, vs io" "$GLYPHPORT" "$shnmk" out.fnt -- "$IO_FLOOR" "$shnmk" -o out2.fnt "$(file_size out.fnt)"
+compare "zen16x16.fnt to BDF file, vs io" "$GLYPHPORT" "$fnt" out.bdf -- "$IO_FLOOR" "$fnt" -o out2.bdf "$(file_size reference.bdf)"
 
 peak_kib() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1; cat peak.txt; }
-base=$(peak_kib "$GLYPHPORT" --version)
-# held FILE...: the files' bytes in KiB.
-held() { awk -v b="$(cat "$@" | wc -c)" 'BEGIN { printf "%.0f", b / 1024 }'; }
-"$GLYPHPORT" "$pcf" out.fnt
-gzip -dc "$pcf" > plain.pcf
-pcf_held=$(held "$pcf" plain.pcf out.fnt)
-pcf_peak=$(peak_kib "$GLYPHPORT" "$pcf" out.fnt)
-bdf_held=$(held "$fnt" reference.bdf)
-bdf_peak=$(peak_kib "$GLYPHPORT" "$fnt" out.bdf)
-echo "peak memory beyond the files held (KiB: peak - start-up $base - files):"
-printf '  %-32s %6d KiB (peak %d, files %d)\n' "pcf.gz to FONTX2" $((pcf_peak - base - pcf_held)) "$pcf_peak" "$pcf_held"
-printf '  %-32s %6d KiB (peak %d, files %d)\n' "FONTX2 to BDF" $((bdf_peak - base - bdf_held)) "$bdf_peak" "$bdf_held"
+big_peak=$(peak_kib "$GLYPHPORT" --size 255 "$ipag" big.fnt)
+echo "peak memory: IPAGothic 255 px to FONTX2 $((big_peak / 1024)) MiB ($big_peak KiB), output $(($(file_size big.fnt) / 1048576)) MiB (target <= 90 MiB)"
