@@ -106,7 +106,9 @@ char* write_glyph_name(char* p, glyph_coding coding, std::int32_t code)
     return write_hex(p, value, 2);
 }
 
-bool consistent(const glyph_set& set)
+}  // namespace
+
+bool bdf_writable(const glyph_set& set)
 {
     if (set.cell_width <= 0 || set.cell_height <= 0 || set.ascent < 0 || set.ascent > set.cell_height)
         return false;
@@ -119,6 +121,8 @@ bool consistent(const glyph_set& set)
     }
     return true;
 }
+
+namespace {
 
 // The code tools show for a code the font lacks: the set's space, else its
 // first glyph.
@@ -134,10 +138,10 @@ std::int32_t default_char(const glyph_set& set)
 
 }  // namespace
 
-std::string bdf_text(const glyph_set& set)
+bool write_bdf(const glyph_set& set, const byte_sink& sink)
 {
-    if (!consistent(set))
-        return {};
+    if (!bdf_writable(set))
+        return false;
     const int width = set.cell_width;
     const int height = set.cell_height;
     const int descent = height - set.ascent;
@@ -221,10 +225,23 @@ std::string bdf_text(const glyph_set& set)
     const std::size_t record_max = sizeof "STARTCHAR \nENCODING \nENDCHAR\n" + code_text_max + metrics.size()
                                    + static_cast<std::size_t>(height) * (2 * row_bytes + 1);
     const bool word_rows = std::endian::native == std::endian::little && row_bytes <= 3;
-    const std::size_t header_size = out.size();
-    out.resize(header_size + set.codes.size() * record_max + sizeof(std::uint64_t));  // a row word's overhang
-    char* p = out.data() + header_size;
+    // The records go out in pieces of about 64 KiB, from a buffer with room
+    // for one more record and a row word's overhang past the piece.
+    constexpr std::size_t piece_size = std::size_t{1} << 16;
+    if (!sink(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size())))
+        return false;
+    out.resize(piece_size + record_max + sizeof(std::uint64_t));
+    char* const piece = out.data();
+    auto flush = [&](const char* end) {
+        return sink(std::span(reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::size_t>(end - piece)));
+    };
+    char* p = piece;
     for (std::size_t i = 0; i < set.codes.size(); ++i) {
+        if (p - piece >= static_cast<std::ptrdiff_t>(piece_size)) {
+            if (!flush(p))
+                return false;
+            p = piece;
+        }
         const std::int32_t code = set.codes[i];
         p = write_glyph_name(write_text(p, "STARTCHAR "), set.coding, code);
         p = write_text(p, "\nENCODING ");
@@ -254,7 +271,15 @@ std::string bdf_text(const glyph_set& set)
         }
         p = write_text(p, "ENDCHAR\n");
     }
-    out.resize(static_cast<std::size_t>(p - out.data()));
-    out += "ENDFONT\n";
-    return out;
+    return flush(write_text(p, "ENDFONT\n"));
+}
+
+std::string bdf_text(const glyph_set& set)
+{
+    std::string text;
+    const bool written = write_bdf(set, [&text](std::span<const std::uint8_t> bytes) {
+        text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    });
+    return written ? text : std::string();
 }

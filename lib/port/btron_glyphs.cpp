@@ -57,5 +57,5 @@ source_glyphs read_btron_glyphs(const btron_view& font, const source_options& op
         if (const std::optional<glyph_place> cell = jis != 0 ? btron_cell(font, jis) : std::nullopt)
             out.add(code, image_at(font.image, *cell, dots), 0, 0);
     }
-    return out.result;
+    return std::move(out.result);
 }

@@ -88,5 +88,5 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         if (slot >= 0)
             add_slot(code, slot, roman);
     }
-    return out.result;
+    return std::move(out.result);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "byte_sink.h"
 #include "fontx2_view.h"
 #include "jis_code.h"
 
@@ -52,6 +53,21 @@ std::vector<code_range> code_table_runs(const std::vector<std::int32_t>& codes)
     return merged;
 }
 
+// Adds a glyph record to the body, joining it to the piece before when the
+// two follow one another.
+void add_record(fontx2_plan& plan, std::size_t glyph, bool blank)
+{
+    ++plan.records;
+    if (!plan.body.empty()) {
+        fontx2_piece& last = plan.body.back();
+        if (last.blank == blank && (blank || last.first + last.count == glyph)) {
+            ++last.count;
+            return;
+        }
+    }
+    plan.body.push_back({glyph, 1, blank});
+}
+
 }  // namespace
 
 std::string fontx2_name_of(const std::string& name)
@@ -64,48 +80,81 @@ std::string fontx2_name_of(const std::string& name)
     return out;
 }
 
-fontx2_output fontx2_file(const glyph_set& set, const std::string& name)
+fontx2_plan plan_fontx2(const glyph_set& set, const std::string& name)
 {
-    fontx2_output out;
-    const std::size_t size = glyph_bytes(set);
+    fontx2_plan plan;
+    plan.record_size = glyph_bytes(set);
     if (set.coding == glyph_coding::single_byte) {
-        out.bytes = fontx2_head_record(header(set, name, 0));
-        out.bytes.resize(fontx2_header_size + 256 * size);
-        for (std::size_t i = 0; i < set.codes.size(); ++i) {
-            const auto bits = glyph_bits(set, i);
-            std::copy(bits.begin(), bits.end(),
-                      out.bytes.begin() + static_cast<std::ptrdiff_t>(fontx2_header_size + set.codes[i] * size));
+        plan.head = fontx2_head_record(header(set, name, 0));
+        std::size_t next = 0;
+        for (std::int32_t code = 0; code < 256; ++code) {
+            const bool held = next < set.codes.size() && set.codes[next] == code;
+            add_record(plan, next, !held);
+            next += held;
         }
-        return out;
+        return plan;
     }
 
     // Table codes in ascending order, with the glyph each one takes.
     std::vector<std::int32_t> codes;
     std::vector<std::size_t> glyphs;
+    codes.reserve(set.codes.size());
+    glyphs.reserve(set.codes.size());
     for (std::size_t i = 0; i < set.codes.size(); ++i) {
         const std::int32_t code = set.coding == glyph_coding::jis0208
                                       ? jis_to_sjis(static_cast<std::uint32_t>(set.codes[i]))
                                       : set.codes[i];
         if (code <= 0 || code > 0xFFFF) {
-            ++out.dropped;
+            ++plan.dropped;
             continue;
         }
         codes.push_back(code);
         glyphs.push_back(i);
     }
     const std::vector<code_range> runs = code_table_runs(codes);
-    out.bytes = fontx2_head_record(header(set, name, 1), runs);
+    plan.head = fontx2_head_record(header(set, name, 1), runs);
     std::size_t next = 0;
     for (const code_range& run : runs) {
         for (std::int32_t code = run.start; code <= run.end; ++code) {
-            if (next < codes.size() && codes[next] == code) {
-                const auto bits = glyph_bits(set, glyphs[next++]);
-                out.bytes.insert(out.bytes.end(), bits.begin(), bits.end());
-            } else {
-                out.bytes.resize(out.bytes.size() + size);
-                ++out.filled;
-            }
+            const bool held = next < codes.size() && codes[next] == code;
+            add_record(plan, held ? glyphs[next++] : 0, !held);
+            plan.filled += !held;
         }
     }
+    return plan;
+}
+
+bool write_fontx2(const glyph_set& set, const fontx2_plan& plan, const byte_sink& sink)
+{
+    if (!sink(plan.head))
+        return false;
+    // Blank records from one zeroed buffer of at most 64 KiB (or one record).
+    const std::size_t per_write = std::max<std::size_t>(1, (std::size_t{1} << 16) / std::max<std::size_t>(plan.record_size, 1));
+    std::vector<std::uint8_t> blank;
+    for (const fontx2_piece& piece : plan.body) {
+        if (!piece.blank) {
+            if (!sink(std::span(set.bits).subspan(piece.first * plan.record_size, piece.count * plan.record_size)))
+                return false;
+            continue;
+        }
+        blank.resize(std::min(piece.count, per_write) * plan.record_size);
+        for (std::size_t left = piece.count; left > 0;) {
+            const std::size_t n = std::min(left, per_write);
+            if (!sink(std::span(blank).first(n * plan.record_size)))
+                return false;
+            left -= n;
+        }
+    }
+    return true;
+}
+
+fontx2_output fontx2_file(const glyph_set& set, const std::string& name)
+{
+    const fontx2_plan plan = plan_fontx2(set, name);
+    fontx2_output out;
+    out.filled = plan.filled;
+    out.dropped = plan.dropped;
+    out.bytes.reserve(plan.file_size());
+    write_fontx2(set, plan, append_to(out.bytes));
     return out;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_sink.h"
 #include "fontx2_view.h"
 #include "glyph_set.h"
 
@@ -17,7 +18,33 @@ struct fontx2_output {
     std::size_t dropped = 0;  // glyphs whose code a CodeTable cannot hold
 };
 
+// Glyph records that follow one another in the file: `count` glyphs of the
+// set from `first` on, or `count` blank records when `blank`.
+struct fontx2_piece {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool blank = false;
+};
+
+// The file's layout: the header and CodeTable, then the glyph records.
+struct fontx2_plan {
+    std::vector<std::uint8_t> head;
+    std::vector<fontx2_piece> body;
+    std::size_t records = 0;      // blank ones included
+    std::size_t record_size = 0;  // bytes a glyph
+    std::size_t filled = 0;   // blank glyphs added to keep the CodeTable within 255 entries
+    std::size_t dropped = 0;  // glyphs whose code a CodeTable cannot hold
+    std::size_t file_size() const { return head.size() + records * record_size; }
+};
+
 // `name` is the FontName as it is to be stored: 8 bytes, padded with blanks.
+fontx2_plan plan_fontx2(const glyph_set& set, const std::string& name);
+
+// Writes the file of the plan through `sink`: the head, then every glyph
+// straight from the set's bits, a run of consecutive glyphs in one piece.
+bool write_fontx2(const glyph_set& set, const fontx2_plan& plan, const byte_sink& sink);
+
+// The whole file in memory.
 fontx2_output fontx2_file(const glyph_set& set, const std::string& name);
 
 // The FontName made of a font's name: its printable ASCII characters, at

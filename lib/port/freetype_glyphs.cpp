@@ -419,5 +419,5 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     out.result.holding_height = hold.height;
     for (const loaded_glyph& glyph : glyphs)
         out.add(glyph.code, glyph.image, glyph.left, baseline - glyph.top, glyph.roman);
-    return out.result;
+    return std::move(out.result);
 }

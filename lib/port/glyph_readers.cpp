@@ -19,6 +19,11 @@ bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, in
     set.cell_height = cell_height;
     set.ascent = std::clamp(ascent, 0, cell_height);
     set.name = std::move(name);
+    // Room for every code the coding holds, taken at once: the pages of what
+    // is never filled are never touched, and the set does not move as it grows.
+    const std::size_t codes = coding == glyph_coding::single_byte ? 256 : 94 * 94;
+    set.codes.reserve(codes);
+    set.bits.reserve(codes * glyph_bytes(set));
     return true;
 }
 

@@ -25,9 +25,9 @@ namespace {
 glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& order,
                       const std::vector<std::int32_t>& codes)
 {
-    glyph_set out = set;
-    out.codes.clear();
-    out.bits.clear();
+    // Every field but the glyphs; a field added to the set and not here fails to compile.
+    glyph_set out{set.coding, set.cell_width, set.cell_height, set.ascent, set.name, {}, {}, set.jis_roman};
+    out.codes.reserve(order.size());
     out.bits.reserve(order.size() * glyph_bytes(set));
     for (const std::size_t i : order) {
         out.codes.push_back(codes[i]);

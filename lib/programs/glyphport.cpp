@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
@@ -405,18 +407,41 @@ file_image load_input(const std::string& name, std::string& error)
     return image;
 }
 
-bool write_output(const std::string& name, std::span<const std::uint8_t> bytes)
+// Writes the output through `write`, to standard output or to a file that
+// replaces its target only once complete. `sink_failed` tells a failed write
+// from a writer that gave up on its own.
+bool write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write, bool& sink_failed)
 {
-    if (name == "-")
-        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+    sink_failed = false;
+    if (name == "-") {
+        const byte_sink out = [&sink_failed](std::span<const std::uint8_t> bytes) {
+            sink_failed = std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size();
+            return !sink_failed;
+        };
+        const bool written = write(out);
+        sink_failed = sink_failed || std::fflush(stdout) != 0;
+        return written && !sink_failed;
+    }
     // Runs that replace files in one folder take turns.
     replace_lock lock("glyphport");
     const char* const targets[] = {name.c_str()};
-    if (!lock_targets(lock, targets))
+    if (!lock_targets(lock, targets)) {
+        sink_failed = true;
         return false;
+    }
     pending_file file;
-    return open_pending_file(file, name.c_str()) && write_pending_file(file, bytes) && close_pending_file(file) &&
-           commit_pending_file(file);
+    if (!open_pending_file(file, name.c_str())) {
+        sink_failed = true;
+        return false;
+    }
+    const byte_sink out = [&file, &sink_failed](std::span<const std::uint8_t> bytes) {
+        sink_failed = !write_pending_file(file, bytes);
+        return !sink_failed;
+    };
+    if (!write(out))
+        return false;
+    sink_failed = !close_pending_file(file) || !commit_pending_file(file);
+    return !sink_failed;
 }
 
 // The coding the output shows its codes in: the set's own unless Unicode is
@@ -442,36 +467,33 @@ glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
     return unicode ? glyph_coding::unicode : source.set.coding;
 }
 
-struct output_file {
-    std::vector<std::uint8_t> bytes;  // a binary format's
-    std::string text;                 // a text format's
+struct output_plan {
+    std::function<bool(const byte_sink&)> write;  // the output's bytes, made as they are written
     std::vector<std::string> warnings;
-    std::string error;  // why there is nothing to write
-
-    std::span<const std::uint8_t> content() const
-    {
-        return text.empty() ? std::span<const std::uint8_t>(bytes)
-                            : std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    }
+    std::string error;        // why there is nothing to write
+    std::string write_error;  // why the writer may give up while writing
 };
 
-// The bytes of the output: the one place where each output format joins.
-output_file make_output(const command_line& cl, const glyph_set& set)
+// What is to be written, checked before any of it is: the one place where
+// each output format joins.
+output_plan plan_output(const command_line& cl, const glyph_set& set)
 {
-    output_file out;
+    output_plan out;
     switch (cl.format) {
     case output_format::fontx2: {
-        fontx2_output fontx2 = fontx2_file(set, fontx2_name_of(cl.name ? *cl.name : set.name));
+        fontx2_plan fontx2 = plan_fontx2(set, fontx2_name_of(cl.name ? *cl.name : set.name));
         if (fontx2.filled > 0)
             out.warnings.push_back(std::to_string(fontx2.filled) +
                                    " blank glyphs fill gaps to keep the CodeTable within 255 entries");
         if (fontx2.dropped > 0)
             out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
-        out.bytes = std::move(fontx2.bytes);
+        out.write = [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) {
+            return write_fontx2(set, fontx2, sink);
+        };
         break;
     }
     case output_format::png: {
-        grey_image sheet;
+        auto sheet = std::make_shared<grey_image>();
         sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
         // A single range of the output's codes draws as a range always has.
         const code_selection& keep = cl.keep;
@@ -479,22 +501,24 @@ output_file make_output(const command_line& cl, const glyph_set& set)
             options.first = keep.codes[0].start;
             options.last = keep.codes[0].end;
         }
-        const sheet_result drawn = draw_glyph_sheet(set, options, sheet);
+        const sheet_result drawn = draw_glyph_sheet(set, options, *sheet);
         if (drawn != sheet_result::drawn) {
             out.error = sheet_result_text(drawn);
             break;
         }
         if (sheet_observer != nullptr)
             sheet_observer(set, options);
-        out.bytes = encode_png(sheet);
-        if (out.bytes.empty())
-            out.error = "cannot encode the sheet";
+        out.write_error = "cannot encode the sheet";
+        out.write = [sheet](const byte_sink& sink) {
+            const std::vector<std::uint8_t> png = encode_png(*sheet);
+            return !png.empty() && sink(png);
+        };
         break;
     }
     case output_format::bdf:
-        out.text = bdf_text(set);
-        if (out.text.empty())
+        if (!bdf_writable(set))
             out.error = "no output could be made of the glyphs";
+        out.write = [&set](const byte_sink& sink) { return write_bdf(set, sink); };
         break;
     case output_format::unknown:
         break;
@@ -627,13 +651,14 @@ int run(const command_line& cl)
                                            : "no glyph of the set in the range");
         return status_error;
     }
-    const output_file out = make_output(cl, set);
+    const output_plan out = plan_output(cl, set);
     if (!out.error.empty()) {
         say(cl.output, out.error);
         return status_error;
     }
-    if (!write_output(cl.output, out.content())) {
-        say(cl.output, "cannot write it");
+    bool sink_failed = false;
+    if (!write_output(cl.output, out.write, sink_failed)) {
+        say(cl.output, sink_failed || out.write_error.empty() ? "cannot write it" : out.write_error);
         return status_error;
     }
     // Only the clipped glyphs that were written count.
