@@ -216,6 +216,79 @@ TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
         << verbose.err;
 }
 
+// Runs a shell command in `dir`; its status.
+int shell_in(const scratch_dir& dir, const std::string& command)
+{
+    return run_program("/bin/sh", {"-c", "cd '" + dir.path.string() + "' && " + command}).status;
+}
+
+TEST(glyphport, c_source_compiles_without_a_warning_and_holds_the_fontx2_bytes)
+{
+    scratch_dir dir;
+    if (shell_in(dir, "command -v cc && command -v c++") != 0)
+        GTEST_SKIP() << "no C or C++ compiler";
+    // A text that would end the comment, make a trigraph or splice a line there.
+    const std::vector<std::string> subset = {"--text", "亜*/?" "?/\\", "--range", "2421-2473",
+                                             sample_path("shnmk16min.fnt")};
+    auto with = [&subset](const std::string& more, const std::string& output) {
+        std::vector<std::string> args = subset;
+        if (!more.empty())
+            args.insert(args.end(), {"--symbol", more});
+        args.push_back(output);
+        return args;
+    };
+    expect_success(glyphport(dir, with("", "ui.fnt")), "fontx2");
+    expect_success(glyphport(dir, with("", "ui font.h")), "header");
+    expect_success(glyphport(dir, with("ui_source", "ui.c")), "source");
+    const full_run_result piped = glyphport(dir, {"--to", "c", "--symbol", "ui_source", "--text", "亜*/?" "?/\\",
+                                                  "--range", "2421-2473", sample_path("shnmk16min.fnt"), "-"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    const bytes fnt = read_file(dir / "ui.fnt");
+    const bytes header = read_file(dir / "ui font.h");
+    const std::string text(header.begin(), header.end());
+    EXPECT_NE(text.find("static const uint8_t ui_font[" + std::to_string(fnt.size()) + "] = {\n    0x46, 0x4f, 0x4e,"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" * FONTX2 font Zenkaku of 84 glyphs, 16x16 dots, from"), std::string::npos) << text;
+
+    // Both files, in C89 and as C++, warned of nothing; each array written
+    // out by a program is the FONTX2 file.
+    const std::string dump_header =
+        "#include <stdio.h>\n#include \"ui font.h\"\n"
+        "int main(void) { return fwrite(ui_font, 1, ui_font_length, stdout) == ui_font_length ? 0 : 1; }\n";
+    const std::string dump_source =
+        "#include <stdio.h>\n#include <stdint.h>\nextern const unsigned long ui_source_length;\n"
+        "extern const uint8_t ui_source[];\n"
+        "int main(void) { return fwrite(ui_source, 1, ui_source_length, stdout) == ui_source_length ? 0 : 1; }\n";
+    write_file(dir / "dump_header.c", bytes(dump_header.begin(), dump_header.end()));
+    write_file(dir / "dump_source.c", bytes(dump_source.begin(), dump_source.end()));
+    const std::string c89 = "cc -std=c89 -Wall -Wextra -pedantic -Werror ";
+    const std::string cxx = "c++ -x c++ -Wall -Wextra -pedantic -Werror ";
+    for (const std::string& build :
+         {c89 + "dump_header.c -o a", cxx + "dump_header.c -o a", c89 + "ui.c dump_source.c -o a",
+          cxx + "ui.c dump_source.c -o a"}) {
+        ASSERT_EQ(shell_in(dir, build + " && ./a > out.bin"), 0) << build;
+        EXPECT_EQ(read_file(dir / "out.bin"), fnt) << build;
+    }
+    const bytes source = read_file(dir / "ui.c");
+    const std::string source_text(source.begin(), source.end());
+    EXPECT_EQ(piped.out.substr(piped.out.find(" */\n")), source_text.substr(source_text.find(" */\n")));
+    EXPECT_NE(source_text.find(" * made by: glyphport --text '亜* /? ?/\\' --range 2421-2473 "), std::string::npos)
+        << source_text;
+}
+
+TEST(glyphport, c_symbol_comes_from_the_output_name_or_names_a_c_identifier)
+{
+    scratch_dir dir;
+    const std::string mincho = sample_path("shnmk16min.fnt");
+    for (const auto& [file, symbol] : std::vector<std::pair<std::string, std::string>>{
+             {"my-font 16.h", "my_font_16"}, {"16px.c", "font_16px"}, {"int.h", "int_font"}, {"__x.c", "x"}}) {
+        expect_success(glyphport(dir, {"--range", "3021-3021", mincho, file}), file);
+        const bytes out = read_file(dir / file);
+        EXPECT_NE(std::string(out.begin(), out.end()).find(" uint8_t " + symbol + "["), std::string::npos) << file;
+    }
+}
+
 TEST(glyphport, bdf_output_comes_back_bit_for_bit_in_either_coding)
 {
     scratch_dir dir;
@@ -361,6 +434,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphport: zen.fnt: no strike of 24 pixels (16)"},
         failure_case{"size_of_btron", {"--size", "24", "--from", "btron", "mincho.btron", "out.fnt"}, 1,
                      "glyphport: mincho.btron: no strike of 24 pixels (16)"},
+        failure_case{"symbol_no_identifier", {"--symbol", "9lives", "zen.fnt", "out.c"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword"},
+        failure_case{"symbol_keyword", {"--symbol", "static", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword"},
+        failure_case{"symbol_without_c_output", {"--symbol", "font", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --symbol names the array of C output only"},
         failure_case{"no_arguments", {}, 2, "glyphport: an INPUT and an OUTPUT are needed"},
         failure_case{"three_operands", {"a", "b", "c"}, 2, "glyphport: too many arguments"},
         failure_case{"unknown_option", {"--bolder", "zen.fnt", "out.fnt"}, 2, "glyphport: unknown option '--bolder'"},

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "text_characters.h"
+
 namespace {
 
 constexpr std::size_t bytes_a_line = 16;
+constexpr std::size_t flush_size = std::size_t{1} << 16;  // bytes of text handed on at a time
 
 constexpr std::string_view keywords[] = {
     "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
@@ -30,12 +33,16 @@ bool is_digit(char c)
 }
 
 // A comment line with nothing that ends the comment, splices a line or
-// makes a trigraph; bytes outside printable ASCII become '?'.
+// makes a trigraph; controls, and every other byte of a line that is no
+// UTF-8, become '?'.
 std::string comment_safe(std::string_view line)
 {
+    const bool utf8 =
+        characters_of_text(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())).bad_offset < 0;
     std::string out;
     for (const char c : line) {
-        const bool printable = c >= 0x20 && c <= 0x7E;
+        const auto byte = static_cast<unsigned char>(c);
+        const bool printable = (byte >= 0x20 && byte <= 0x7E) || (byte >= 0x80 && utf8);
         const char kept = printable ? c : '?';
         if ((kept == '/' && !out.empty() && out.back() == '*') || (kept == '?' && !out.empty() && out.back() == '?'))
             out += ' ';
@@ -56,43 +63,57 @@ void append_hex(std::string& out, std::uint8_t byte)
 
 }  // namespace
 
-std::string c_source_text(std::span<const std::uint8_t> bytes, std::string_view symbol, c_source_form form,
-                          const std::vector<std::string>& comment)
+bool write_c_source(const c_source& source, const std::function<bool(const byte_sink&)>& write_bytes,
+                    const byte_sink& sink)
 {
-    const std::string name(symbol);
-    const std::string length = std::to_string(bytes.size());
-    std::string out = "/*\n";
-    for (const std::string& line : comment)
-        out += " * " + comment_safe(line) + "\n";
-    out += " */\n";
-    std::string guard;
-    if (form == c_source_form::header) {
+    const std::string& name = source.symbol;
+    const std::string length = std::to_string(source.size);
+    std::string text = "/*\n";
+    for (const std::string& line : source.comment)
+        text += " * " + comment_safe(line) + "\n";
+    text += " */\n";
+    if (source.form == c_source_form::header) {
+        std::string guard;
         for (const char c : name)
             guard += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         guard += "_FONTX2_H";
-        out += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
-        out += "static const unsigned long " + name + "_length = " + length + "UL;\n";
-        out += "static const uint8_t " + name + "[" + length + "] = {\n";
+        text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
+        text += "static const unsigned long " + name + "_length = " + length + "UL;\n";
+        text += "static const uint8_t " + name + "[" + length + "] = {\n";
     } else {
-        out += "\n#include <stdint.h>\n\n";
-        out += "extern const unsigned long " + name + "_length;\n";
-        out += "extern const uint8_t " + name + "[" + length + "];\n\n";
-        out += "const unsigned long " + name + "_length = " + length + "UL;\n";
-        out += "const uint8_t " + name + "[" + length + "] = {\n";
+        text += "\n#include <stdint.h>\n\n";
+        text += "extern const unsigned long " + name + "_length;\n";
+        text += "extern const uint8_t " + name + "[" + length + "];\n\n";
+        text += "const unsigned long " + name + "_length = " + length + "UL;\n";
+        text += "const uint8_t " + name + "[" + length + "] = {\n";
     }
-    out.reserve(out.size() + bytes.size() * 6 + bytes.size() / bytes_a_line * 5 + 64);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += i % bytes_a_line == 0 ? "    " : " ";
-        append_hex(out, bytes[i]);
-        if (i + 1 < bytes.size())
-            out += ',';
-        if (i % bytes_a_line == bytes_a_line - 1 || i + 1 == bytes.size())
-            out += '\n';
-    }
-    out += "};\n";
-    if (form == c_source_form::header)
-        out += "\n#endif\n";
-    return out;
+    const auto put = [&sink](std::string& part) {
+        const bool taken = sink(std::span(reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
+        part.clear();
+        return taken;
+    };
+    std::size_t done = 0;
+    bool taken = true;
+    const byte_sink hex = [&](std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t byte : bytes) {
+            text += done % bytes_a_line == 0 ? "    " : " ";
+            append_hex(text, byte);
+            ++done;
+            if (done < source.size)
+                text += ',';
+            if (done % bytes_a_line == 0 || done == source.size)
+                text += '\n';
+        }
+        if (text.size() >= flush_size)
+            taken = put(text);
+        return taken;
+    };
+    if (!write_bytes(hex) || !taken || done != source.size)
+        return false;
+    text += "};\n";
+    if (source.form == c_source_form::header)
+        text += "\n#endif\n";
+    return put(text);
 }
 
 bool is_c_symbol(std::string_view name)

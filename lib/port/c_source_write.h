@@ -2,18 +2,30 @@
 // A file's bytes as C source that C89 and C++ compilers take without a
 // warning: a header (a static array, for one translation unit to include)
 // or a source file of its own (the array with external linkage).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "byte_sink.h"
+
 enum class c_source_form { header, source };
 
-// `symbol` names the array; NAME_length is its length. `comment` lines go
-// into the comment at the top, made safe to stand there.
-std::string c_source_text(std::span<const std::uint8_t> bytes, std::string_view symbol, c_source_form form,
-                          const std::vector<std::string>& comment);
+struct c_source {
+    std::string symbol;                // names the array; SYMBOL_length is its length
+    c_source_form form = c_source_form::source;
+    std::vector<std::string> comment;  // lines of the comment at the top, made safe to stand there
+    std::size_t size = 0;              // bytes of the array
+};
+
+// Writes the source through `sink`, the array's bytes as `write_bytes` hands
+// them to the sink it is given, 16 to a line; false when the sink gives up or
+// the bytes are not `size`.
+bool write_c_source(const c_source& source, const std::function<bool(const byte_sink&)>& write_bytes,
+                    const byte_sink& sink);
 
 // Whether `name` may name the array: a C identifier that is no keyword of C or
 // C++ and that the implementation does not reserve.

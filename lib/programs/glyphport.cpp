@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bdf_write.h"
+#include "c_source_write.h"
 #include "code_selection.h"
 #include "file_image.h"
 #include "fontx2_view.h"
@@ -35,18 +36,19 @@ constexpr int status_usage = 2;
 const char usage_line[] = "usage: glyphport [options] INPUT OUTPUT\n";
 
 const char help_intro[] =
-    "Converts a bitmap or scalable font into FONTX2 or BDF, or draws its glyphs\n"
-    "as PNG.\n"
+    "Converts a bitmap or scalable font into FONTX2, FONTX2 as C source or BDF,\n"
+    "or draws its glyphs as PNG.\n"
     "\n"
     "INPUT is a FONTX2 or BTRON font, or a BDF, PCF, TrueType/OpenType or\n"
     "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
-    "when it ends in .fnt or .qlt, as BDF when it ends in .bdf, as a PNG sheet\n"
-    "when it ends in .png, or as --to says; - writes standard output.\n"
+    "when it ends in .fnt or .qlt, as C when it ends in .c or .h, as BDF when\n"
+    "it ends in .bdf, as a PNG sheet when it ends in .png, or as --to says;\n"
+    "- writes standard output.\n"
     "\n";
 
 glyphport_sheet_observer sheet_observer = nullptr;
 
-enum class output_format { unknown, fontx2, bdf, png };
+enum class output_format { unknown, fontx2, bdf, png, c };
 enum class bdf_encoding { automatic, jis, unicode };
 enum class run_request { run, help, version };
 
@@ -60,6 +62,8 @@ struct command_line {
     std::optional<std::string> name;
     code_selection keep;
     std::vector<std::string> text_files;
+    std::string symbol;                  // of C output; empty: from the output's name
+    std::vector<std::string> arguments;  // as given, for the comment of C output
     int scale = 0;  // of a sheet; 0: as the cell height suggests
     bool verbose = false;
     run_request request = run_request::run;
@@ -102,6 +106,8 @@ output_format format_named(std::string_view name)
         return output_format::bdf;
     if (name == "png")
         return output_format::png;
+    if (name == "c")
+        return output_format::c;
     return output_format::unknown;
 }
 
@@ -113,6 +119,8 @@ output_format format_of_file(const std::string& name)
         return output_format::bdf;
     if (ends_with(name, ".png"))
         return output_format::png;
+    if (ends_with(name, ".c") || ends_with(name, ".h"))
+        return output_format::c;
     return output_format::unknown;
 }
 
@@ -238,7 +246,8 @@ struct option_spec {
 };
 
 const option_spec options[] = {
-    {"--to", "FORMAT", "--to", "output format: fontx2, bdf, or png for a sheet of the\nglyphs", set_format},
+    {"--to", "FORMAT", "--to",
+     "output format: fontx2, bdf, c (FONTX2 as a C array), or\npng for a sheet of the glyphs", set_format},
     {"--from", "btron", "--from", "read INPUT as a BTRON font",
      [](command_line& cl, std::string_view value) -> usage_error {
          cl.source.btron = value == "btron";
@@ -276,6 +285,13 @@ const option_spec options[] = {
      }},
     {"--scale", "N", "--scale",
      "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
+    {"--symbol", "NAME", "--symbol", "name of the array of C output (default: from OUTPUT)",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         if (!is_c_symbol(value))
+             return "--symbol takes a C identifier that is no keyword";
+         cl.symbol = std::string(value);
+         return "";
+     }},
     {"-v", "", "", "print a summary line on standard error",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.verbose = true;
@@ -374,6 +390,9 @@ usage_error parse_command_line(int argc, char** argv, command_line& cl)
         if (cl.format == output_format::unknown)
             return "cannot tell the format of '" + cl.output + "' by its name; use --to";
     }
+    if (!cl.symbol.empty() && cl.format != output_format::c)
+        return "--symbol names the array of C output only";
+    cl.arguments.assign(argv + 1, argv + argc);
     return "";
 }
 
@@ -452,6 +471,7 @@ glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
     const bool full_width = source.set.coding == glyph_coding::jis0208;
     switch (cl.format) {
     case output_format::fontx2:
+    case output_format::c:
         unicode = full_width && cl.codes == fontx2_coding::unicode;
         break;
     case output_format::bdf:
@@ -474,22 +494,64 @@ struct output_plan {
     std::string write_error;  // why the writer may give up while writing
 };
 
+// An argument as a POSIX shell would take it back.
+std::string shell_word(const std::string& word)
+{
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("+-./:=@_,").find(c) != std::string_view::npos ||
+               static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (plain)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What the C source of a FONTX2 file says around its bytes: a header for
+// .h, else a source file of its own.
+c_source c_source_of(const command_line& cl, const glyph_set& set, std::size_t size)
+{
+    std::string command = "glyphport";
+    for (const std::string& argument : cl.arguments)
+        command += " " + shell_word(argument);
+    const bool full_width = set.coding != glyph_coding::single_byte;
+    const std::vector<std::string> comment = {
+        "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " + std::to_string(set.codes.size()) +
+            " glyphs, " + std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " dots, from " +
+            (set.name.empty() ? std::string("a font without a name") : set.name),
+        "made by: " + command,
+    };
+    const c_source_form form = ends_with(cl.output, ".h") ? c_source_form::header : c_source_form::source;
+    return c_source{cl.symbol.empty() ? c_symbol_of_file(cl.output) : cl.symbol, form, comment, size};
+}
+
 // What is to be written, checked before any of it is: the one place where
 // each output format joins.
 output_plan plan_output(const command_line& cl, const glyph_set& set)
 {
     output_plan out;
     switch (cl.format) {
-    case output_format::fontx2: {
+    case output_format::fontx2:
+    case output_format::c: {
         fontx2_plan fontx2 = plan_fontx2(set, fontx2_name_of(cl.name ? *cl.name : set.name));
         if (fontx2.filled > 0)
             out.warnings.push_back(std::to_string(fontx2.filled) +
                                    " blank glyphs fill gaps to keep the CodeTable within 255 entries");
         if (fontx2.dropped > 0)
             out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
-        out.write = [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) {
-            return write_fontx2(set, fontx2, sink);
-        };
+        if (cl.format == output_format::c) {
+            const c_source source = c_source_of(cl, set, fontx2.file_size());
+            out.write = [&set, source, fontx2 = std::move(fontx2)](const byte_sink& sink) {
+                return write_c_source(
+                    source, [&](const byte_sink& bytes) { return write_fontx2(set, fontx2, bytes); }, sink);
+            };
+        } else {
+            out.write = [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) {
+                return write_fontx2(set, fontx2, sink);
+            };
+        }
         break;
     }
     case output_format::png: {
