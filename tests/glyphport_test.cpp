@@ -338,10 +338,9 @@ TEST(glyphport, gzip_files_are_inflated_once)
               0);
     expect_success(glyphport(dir, {"once.gz", "once.fnt"}), "once");
     EXPECT_EQ(read_file(dir / "once.fnt"), fontx2_hankaku(8, 16));
-    // A gzip file may even inflate to itself: the inner one is no font.
-    const full_run_result twice = glyphport(dir, {"twice.gz", "twice.fnt"});
-    EXPECT_EQ(twice.status, 1);
-    EXPECT_EQ(twice.err, "glyphport: twice.gz: unknown font format\n");
+    // Each layer of a font gzipped twice is inflated in turn.
+    expect_success(glyphport(dir, {"twice.gz", "twice.fnt"}), "twice");
+    EXPECT_EQ(read_file(dir / "twice.fnt"), fontx2_hankaku(8, 16));
 
     bytes cut = read_file(dir / "once.gz");
     cut.resize(cut.size() / 2);
@@ -417,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"unknown_format", {"junk.bin", "out.fnt"}, 1, "glyphport: junk.bin: unknown font format"},
         failure_case{"not_btron", {"--from", "btron", "half.fnt", "out.fnt"}, 1,
                      "glyphport: half.fnt: not a BTRON font of plain glyph cells"},
-        failure_case{"cell_too_large", {"--cell", "256x16", "half.fnt", "out.fnt"}, 1,
-                     "glyphport: half.fnt: a cell of 256x16 is larger than FONTX2 holds (255x255)"},
+        failure_case{"cell_too_large", {"--cell", "256x16", "half.fnt", "out.fnt"}, 2,
+                     "glyphport: --cell takes WIDTHxHEIGHT in dots, each from 1 to 255"},
         failure_case{"no_full_width_in_hankaku", {"--full", "half.fnt", "out.fnt"}, 1,
                      "glyphport: half.fnt: a Hankaku font holds no full-width glyphs"},
         failure_case{"no_half_width_in_zenkaku", {"--half", "zen.fnt", "out.fnt"}, 1,
@@ -452,7 +451,10 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"two_sizes", {"--size", "16", "zen.fnt", "--size", "16", "out.fnt"}, 2,
                      "glyphport: --size may be given only once"},
         failure_case{"missing_value", {"zen.fnt", "out.fnt", "--size"}, 2, "glyphport: option '--size' needs a value"},
-        failure_case{"bad_cell", {"--cell=16", "zen.fnt", "out.fnt"}, 2, "glyphport: --cell takes WIDTHxHEIGHT in dots"},
+        failure_case{"bad_cell", {"--cell=16", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --cell takes WIDTHxHEIGHT in dots, each from 1 to 255"},
+        failure_case{"cell_beyond_fontx2", {"--cell", "9999x9999", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --cell takes WIDTHxHEIGHT in dots, each from 1 to 255"},
         failure_case{"bad_size", {"--size", "0", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --size takes a pixel size from 1 to 255"},
         failure_case{"bad_range", {"--range", "30-20", "zen.fnt", "out.fnt"}, 2,

@@ -15,18 +15,15 @@
 #include FT_WINFONTS_H
 
 #include "glyph_fit.h"
+#include "freetype_library.h"
 #include "glyph_readers.h"
 #include "jis_code.h"
 
 namespace {
 
-struct library_closer {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
 struct face_closer {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
-using library_handle = std::unique_ptr<FT_LibraryRec_, library_closer>;
 using face_handle = std::unique_ptr<FT_FaceRec_, face_closer>;
 
 // A bitmap FreeType converted for us, released with its library.
@@ -353,16 +350,25 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
 {
     set_builder out;
     recognised = false;
-    FT_Library raw_library = nullptr;
-    if (FT_Init_FreeType(&raw_library) != 0) {
+    freetype_library owned(freetype_budget(file.size()));
+    if (owned.library == nullptr) {
         out.result.error = "FreeType cannot start";
         recognised = true;
         return out.result;
     }
-    const library_handle library(raw_library);
+    FT_Library const library = owned.library;
     FT_Face raw_face = nullptr;
-    if (FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), 0, &raw_face) != 0)
+    if (const FT_Error error = FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &raw_face)) {
+        // A driver that knew the format and refused it says why; a file too
+        // short for a driver to look at is just unknown.
+        const FT_Error base = FT_ERROR_BASE(error);
+        recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
+                     base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
+                     base != FT_Err_Invalid_Stream_Skip;
+        if (recognised)
+            out.result.error = owned.memory.exceeded ? exceeded_text(owned.memory) : "FreeType refuses it: " + freetype_error_text(error);
         return out.result;
+    }
     face_handle face(raw_face);
     recognised = true;
 
@@ -375,7 +381,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         if (has_size)
             break;
         FT_Face next = nullptr;
-        if (FT_New_Memory_Face(library.get(), file.data(), static_cast<FT_Long>(file.size()), i, &next) == 0)
+        if (FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), i, &next) == 0)
             face.reset(next);
     }
 
@@ -401,7 +407,12 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     }
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
     std::vector<std::uint8_t> pool;
-    const std::vector<loaded_glyph> glyphs = load_glyphs(library.get(), face.get(), coding, set, ascii_only ? 0x7F : 0xFFFF, options, pool);
+    const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, ascii_only ? 0x7F : 0xFFFF, options, pool);
+    // A glyph refused for the budget would otherwise go missing unsaid.
+    if (owned.memory.exceeded) {
+        out.result.error = exceeded_text(owned.memory);
+        return out.result;
+    }
 
     std::vector<ink_extent> inks;
     inks.reserve(glyphs.size());

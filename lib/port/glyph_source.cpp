@@ -38,7 +38,9 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
         return read_fontx2_glyphs(file, options);
     bool recognised = false;
     source_glyphs result = read_freetype_glyphs(file, options, recognised);
-    if (recognised)
+    // BTRON headers that hold together outweigh a driver that took the file
+    // for its own and then refused it.
+    if (recognised && (result.error.empty() || !is_btron_font(btron)))
         return result;
     if (is_btron_font(btron))
         return read_btron_glyphs(btron, options);
@@ -50,14 +52,11 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
 
 source_glyphs read_source(std::span<const std::uint8_t> file, const source_options& options)
 {
-    if (!is_gzip(file))
+    if (!is_compressed(file))
         return read_plain_source(file, options);
-    // Whole in memory: FreeType's own decompression would inflate the file
-    // again from its start for every glyph it reads out of order. Only once:
-    // a gzip file may hold itself.
     source_glyphs result;
-    const std::vector<std::uint8_t> plain = gunzip(file, max_font_file_size, result.error);
+    const inflated_file plain = decompress(file, max_font_file_size, result.error);
     if (!result.error.empty())
         return result;
-    return read_plain_source(plain, options);
+    return read_plain_source(plain.view(), options);
 }

@@ -1,13 +1,24 @@
 #pragma once
-// Fonts stored gzip-compressed (PCF.gz as Linux systems install them).
+// Fonts stored compressed: gzip (PCF.gz as Linux systems install them),
+// compress's LZW (.Z), or one inside the other. Every layer is inflated once,
+// whole, in memory: FreeType's own decompression would inflate it again from
+// its start at every backward seek.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
-bool is_gzip(std::span<const std::uint8_t> file);
+bool is_compressed(std::span<const std::uint8_t> file);
 
-// The file decompressed whole, at most `limit` bytes; empty with `error` set
-// when it is damaged or larger.
-std::vector<std::uint8_t> gunzip(std::span<const std::uint8_t> file, std::size_t limit, std::string& error);
+// Bytes that no one zeroed first: a decompressed file.
+struct inflated_file {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> view() const { return {bytes.get(), size}; }
+};
+
+// The font under every layer of compression, each layer at most `limit`
+// bytes; empty with `error` set when a layer is damaged or larger, or when the
+// layers go deeper than any font is packed.
+inflated_file decompress(std::span<const std::uint8_t> file, std::size_t limit, std::string& error);

@@ -144,9 +144,10 @@ usage_error set_cell(command_line& cl, std::string_view value)
     const auto x = value.find('x');
     std::int64_t width = 0;
     std::int64_t height = 0;
-    if (x == std::string_view::npos || !parse_number(value.substr(0, x), 10, 9999, width) ||
-        !parse_number(value.substr(x + 1), 10, 9999, height) || width < 1 || height < 1)
-        return "--cell takes WIDTHxHEIGHT in dots";
+    // No glyph set holds a cell larger than FONTX2's.
+    if (x == std::string_view::npos || !parse_number(value.substr(0, x), 10, max_cell_size, width) ||
+        !parse_number(value.substr(x + 1), 10, max_cell_size, height) || width < 1 || height < 1)
+        return "--cell takes WIDTHxHEIGHT in dots, each from 1 to " + std::to_string(max_cell_size);
     cl.source.cell_width = static_cast<int>(width);
     cl.source.cell_height = static_cast<int>(height);
     return "";

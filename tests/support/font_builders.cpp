@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "font_models.h"
 
@@ -231,4 +233,56 @@ bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, s
         g.rows.push_back(row);
     }
     return g;
+}
+
+bytes lzw_compress(const bytes& data)
+{
+    constexpr int clear_code = 256;
+    constexpr int first_free = 257;
+    constexpr int last_free = 500;  // well below 512, where a decoder widens the codes
+    bytes out = {0x1F, 0x9D, 0x90};  // magic, block mode, at most 16 bits
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+    int codes_in_group = 0;  // a decoder reads codes 8 at a time (9 bytes)
+    const auto emit = [&](int code) {
+        bits |= static_cast<std::uint32_t>(code) << bit_count;
+        bit_count += 9;
+        while (bit_count >= 8) {
+            out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+            bits >>= 8;
+            bit_count -= 8;
+        }
+        codes_in_group = (codes_in_group + 1) % 8;
+    };
+    std::map<std::pair<int, std::uint8_t>, int> table;
+    int next_free = first_free;
+    int prefix = -1;
+    for (const std::uint8_t byte : data) {
+        if (prefix < 0) {
+            prefix = byte;
+            continue;
+        }
+        const auto found = table.find({prefix, byte});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        emit(prefix);
+        if (next_free < last_free) {
+            table[{prefix, byte}] = next_free++;
+        } else {
+            // After a clear, a decoder starts on the next group of codes.
+            emit(clear_code);
+            while (codes_in_group != 0)
+                emit(0);
+            table.clear();
+            next_free = first_free;
+        }
+        prefix = byte;
+    }
+    if (prefix >= 0)
+        emit(prefix);
+    if (bit_count > 0)
+        out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+    return out;
 }

@@ -105,3 +105,8 @@ std::string bdf_font(const std::string& registry, const std::string& encoding, i
 // A glyph of the whole `width` x `height` box, standing `descent` below the
 // baseline, its rows distinct for each n.
 bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, std::uint32_t n);
+
+// `data` as compress(1) packs it (.Z): LZW in block mode. Codes stay 9 bits
+// wide, the table cleared before it would need a tenth; a plain but valid
+// stream that any decoder of the format reads.
+bytes lzw_compress(const bytes& data);
