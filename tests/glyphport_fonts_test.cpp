@@ -1,5 +1,6 @@
 // glyphport on the fonts Debian installs, checked against FreeType's own
 // bitmaps placed by this test. A font that is not installed skips its test.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -287,6 +288,34 @@ TEST(glyphport_fonts, text_subset_holds_the_glyphs_of_the_whole_set)
     for (const std::uint32_t code : {0x20u, 0x32u, 0x35u, 0x4Bu, 0x4Fu})
         EXPECT_EQ(half.at(code), all_half.at(code)) << std::hex << code;
     EXPECT_NE(half.at(0x41), all_half.at(0x41));  // not in the text: blank
+}
+
+TEST(glyphport_fonts, bold_thickens_strikes_and_outlines)
+{
+    REQUIRE_FONT(shinonome, "xfonts-shinonome");
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    scratch_dir dir;
+    // A strike: every row ORed with itself a dot to the right, as on cells.
+    ASSERT_EQ(glyphport(dir, {"--range", "2421-2576", shinonome.string(), "plain.fnt"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--bold", "--range", "2421-2576", shinonome.string(), "bold.fnt"}).status, 0);
+    const bytes plain = read_file(dir / "plain.fnt");
+    const bytes bold = read_file(dir / "bold.fnt");
+    ASSERT_EQ(bold.size(), plain.size());
+    for (std::size_t at = 18 + 4 * std::size_t{plain[17]}; at + 1 < plain.size(); at += 2) {
+        const std::uint32_t dots = std::uint32_t{plain[at]} << 8 | plain[at + 1];
+        ASSERT_EQ(std::uint32_t{bold[at]} << 8 | bold[at + 1], (dots | dots >> 1) & 0xFFFF) << at;
+    }
+    // An outline, emboldened before it is drawn: more ink in every glyph.
+    const std::string text = "設定温度亜あア";
+    ASSERT_EQ(glyphport(dir, {"--size", "24", "--text", text, ipa_gothic.string(), "plain24.fnt"}).status, 0);
+    ASSERT_EQ(glyphport(dir, {"--size", "24", "--bold", "--text", text, ipa_gothic.string(), "bold24.fnt"}).status, 0);
+    const auto thin = dumped_glyphs(cellscope_path, dir / "plain24.fnt");
+    const auto thick = dumped_glyphs(cellscope_path, dir / "bold24.fnt");
+    ASSERT_EQ(thin.size(), 7u);
+    for (const auto& [code, glyph] : thin)
+        EXPECT_GT(std::count(thick.at(code).begin(), thick.at(code).end(), '*'),
+                  std::count(glyph.begin(), glyph.end(), '*') + 20)
+            << std::hex << code;
 }
 
 TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)

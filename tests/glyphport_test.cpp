@@ -351,6 +351,43 @@ TEST(glyphport, gzip_files_are_inflated_once)
     EXPECT_FALSE(fs::exists(dir / "cut.fnt"));
 }
 
+TEST(glyphport, bold_thickens_each_glyph_a_dot_to_the_right_and_counts_what_clips)
+{
+    // Every row becomes itself ORed with itself a dot to the right; a dot
+    // pushed past the last column is lost and its glyph counted as clipped.
+    scratch_dir dir;
+    write_file(dir / "half.fnt", fontx2_hankaku(8, 16));
+    write_file(dir / "zen.fnt", read_sample("shnmk16min.fnt"));
+    for (const auto& [name, row_bytes] : std::vector<std::pair<std::string, std::size_t>>{{"half.fnt", 1},
+                                                                                         {"zen.fnt", 2}}) {
+        const full_run_result run = glyphport(dir, {"--bold", name, "bold.fnt"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const bytes plain = read_file(dir / name);
+        const bytes bold = read_file(dir / "bold.fnt");
+        ASSERT_EQ(bold.size(), plain.size()) << name;
+        const std::size_t first = row_bytes == 1 ? 17 : 18 + 4 * plain[17];
+        std::size_t clipped = 0;
+        for (std::size_t glyph = first; glyph < plain.size(); glyph += 16 * row_bytes) {
+            bool lost = false;
+            for (std::size_t row = glyph; row < glyph + 16 * row_bytes; row += row_bytes) {
+                std::uint32_t dots = 0;
+                std::uint32_t made = 0;
+                for (std::size_t i = 0; i < row_bytes; ++i) {
+                    dots = dots << 8 | plain[row + i];
+                    made = made << 8 | bold[row + i];
+                }
+                lost = lost || (dots & 1) != 0;
+                ASSERT_EQ(made, (dots | dots >> 1)) << name << " at " << row;
+            }
+            clipped += lost;
+        }
+        const std::string warning = clipped == 0 ? "" : "glyphport: " + name + ": warning: " + std::to_string(clipped) +
+                                                             " glyphs clipped to the ";
+        EXPECT_EQ(run.err.substr(0, warning.size()), warning) << name;
+        EXPECT_EQ(run.err.empty(), clipped == 0) << name;
+    }
+}
+
 TEST(glyphport, clipping_is_counted_and_warned_and_not_a_failure)
 {
     scratch_dir dir;

@@ -12,8 +12,10 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 #include FT_WINFONTS_H
 
+#include "glyph_bold.h"
 #include "glyph_fit.h"
 #include "freetype_library.h"
 #include "glyph_readers.h"
@@ -260,6 +262,22 @@ FT_Int32 load_flags_of(hinting_mode hinting)
     return render | FT_LOAD_NO_HINTING;
 }
 
+// Loads and draws a glyph, a dot bolder when asked: an outline before it is
+// drawn, a strike's bitmap after.
+bool load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags, bool bold)
+{
+    if (!bold)
+        return FT_Load_Glyph(face, index, flags) == 0;
+    if (FT_Load_Glyph(face, index, flags & ~FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP)
+        return FT_GlyphSlot_Own_Bitmap(slot) == 0 && FT_Bitmap_Embolden(library, &slot->bitmap, bold_strength, 0) == 0;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Outline_EmboldenXY(&slot->outline, bold_strength, 0) != 0)
+        return false;
+    return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+}
+
 // Every glyph of the set the face holds, in code order: the baseline and the
 // cell are chosen from all of them before any is placed.
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
@@ -276,7 +294,7 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         if (options.keep != nullptr && !may_select(*options.keep, set, code))
             continue;
         const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
-        if (index < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(index), load_flags) != 0)
+        if (index < 0 || !load_glyph(library, face, static_cast<FT_UInt>(index), load_flags, options.bold))
             continue;
         const FT_GlyphSlot slot = face->glyph;
         converted_bitmap converted(library);

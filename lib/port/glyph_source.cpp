@@ -5,6 +5,7 @@
 #include "file_image.h"
 #include "fontx2_font.h"
 #include "glyph_readers.h"
+#include "glyph_bold.h"
 #include "gzip_file.h"
 #include "jis_unicode.h"
 
@@ -23,6 +24,14 @@ std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const c
 
 namespace {
 
+// The glyphs of a source read in cells, a dot bolder when asked.
+source_glyphs bolder(source_glyphs result, const source_options& options)
+{
+    if (options.bold && result.error.empty() && !embolden_cells(result.set, result.clipped))
+        result.error = "the glyphs cannot be emboldened";
+    return result;
+}
+
 source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source_options& options)
 {
     const btron_view btron = read_btron(file);
@@ -32,10 +41,10 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
             result.error = "not a BTRON font of plain glyph cells";
             return result;
         }
-        return read_btron_glyphs(btron, options);
+        return bolder(read_btron_glyphs(btron, options), options);
     }
     if (is_fontx2(file) != 0)
-        return read_fontx2_glyphs(file, options);
+        return bolder(read_fontx2_glyphs(file, options), options);
     bool recognised = false;
     source_glyphs result = read_freetype_glyphs(file, options, recognised);
     // BTRON headers that hold together outweigh a driver that took the file
@@ -43,7 +52,7 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
     if (recognised && (result.error.empty() || !is_btron_font(btron)))
         return result;
     if (is_btron_font(btron))
-        return read_btron_glyphs(btron, options);
+        return bolder(read_btron_glyphs(btron, options), options);
     result.error = "unknown font format";
     return result;
 }

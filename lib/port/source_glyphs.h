@@ -31,6 +31,7 @@ struct source_options {
     // The codes to read, when not all are wanted; readers that pay for each
     // glyph skip the others, and the caller keeps only these in any case.
     const code_selection* keep = nullptr;
+    bool bold = false;  // every glyph a dot thicker to the right
 };
 
 // The largest cell in either direction: what FONTX2 holds.

@@ -269,6 +269,11 @@ const option_spec options[] = {
          cl.source.ascii = true;
          return "";
      }},
+    {"--bold", "", "--bold", "thicken every glyph by one dot",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.bold = true;
+         return "";
+     }},
     {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size},
     {"--cell", "WxH", "--cell",
      "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell},
