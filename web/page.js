@@ -3,30 +3,74 @@
 // back: the sheet, the messages, the counts and the files to download.
 'use strict';
 
-const worker = new Worker('worker.js');
 const $ = (id) => document.getElementById(id);
 const outputs = ['png', 'fnt', 'bdf'];  // the sheet first, so that it shows at once
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
+let drawing = Promise.resolve();  // the sheet being put on the screen
 const links = {};  // object URLs of the downloads
 
+// Everything the conversions need is fetched and compiled now, once: later
+// workers are made from memory, and the page needs no network again.
+let worker = null;
+const glyphport = Promise.all([
+  WebAssembly.compileStreaming(fetch('glyphport.wasm')),
+  ...['glyphport.js', 'worker.js'].map((file) => fetch(file).then((response) => response.text())),
+]).then(([module, loader, script]) => ({
+  module,
+  url: URL.createObjectURL(new Blob([loader, '\n', script], {type: 'text/javascript'})),
+}));
+
+// A new worker, ending the one before with all its memory and any
+// conversion it was still running.
+async function new_worker() {
+  const {module, url} = await glyphport;
+  const versions = worker === null;  // the first one tells them, for the footer
+  if (worker)
+    worker.terminate();
+  worker = new Worker(url);
+  worker.onmessage = on_message;
+  worker.postMessage({type: 'module', module, versions});
+  return worker;
+}
+
 // glyphport's options as the controls set them: a control's value follows
-// its option, a checked box gives its flag, a choice of a flag is the flag.
+// its option (each word of it, for a control of several), a checked box gives
+// its flag, a choice of a flag is the flag, a chosen file is given by its name.
 function options() {
   const args = [];
   for (const control of document.querySelectorAll('#options [data-option], #options [data-flag]')) {
+    const option = control.dataset.option;
     if (control.dataset.flag !== undefined) {
       if (control.checked)
         args.push(...control.dataset.flag.split(' '));
+    } else if (control.type === 'file') {
+      if (control.files.length > 0)
+        args.push(option, control.files[0].name);
+    } else if (control.dataset.exact !== undefined) {
+      if (control.value !== '')
+        args.push(option, control.value);
+    } else if (control.dataset.several !== undefined) {
+      for (const word of control.value.split(/[\s,]+/).filter((w) => w !== ''))
+        args.push(option, word);
     } else if (control.value.trim() !== '') {
-      if (control.dataset.option === '')
+      if (option === '')
         args.push(control.value);
       else
-        args.push(control.dataset.option, control.value.trim());
+        args.push(option, control.value.trim());
     }
   }
   return args;
+}
+
+// The files the options name, to go beside the font.
+async function option_files() {
+  const files = [];
+  for (const control of document.querySelectorAll('#options input[type=file]'))
+    if (control.files.length > 0)
+      files.push({name: control.files[0].name, bytes: await control.files[0].arrayBuffer()});
+  return files;
 }
 
 // The outputs are named after the input: shnmk16.pcf.gz gives shnmk16.fnt.
@@ -75,13 +119,22 @@ function convert() {
   $('sheet').dataset.drawn = '';
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
-  worker.postMessage({type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
-                      outputs: outputs.map((kind) => stem(font.name) + '.' + kind)});
+  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
+                   outputs: outputs.map((kind) => stem(font.name) + '.' + kind)};
+  Promise.all([new_worker(), option_files()]).then(([w, files]) => {
+    if (request.run !== run)
+      return;
+    request.files = files;
+    w.postMessage(request, [request.bytes, ...files.map((file) => file.bytes)]);
+  });
 }
 
 function open_font(file) {
   if (!file)
     return;
+  // The benchmark times a font from here to its drawn sheet.
+  performance.clearMarks();
+  performance.mark('font-chosen');
   const reader = new FileReader();
   reader.onload = () => {
     font = {name: file.name, bytes: reader.result};
@@ -112,16 +165,22 @@ function show_counts(lines) {
       .exec(line);
     if (!summary)
       continue;
-    const clipped = lines.filter((l) => /: warning: .*clipped/.test(l)).map((l) => l.replace(/^.*?: warning: /, ''));
     const rows = [['written', summary[1]], ['missing', summary[2]], ['clipped', summary[3]]];
-    if (clipped.length > 0)
-      rows.push(['clipping', clipped.join('; ')]);
+    // The clip warning names the first clipped codes and the cell that holds every glyph.
+    for (const line of lines) {
+      const clip = /: warning: \d+ glyphs clipped to the \S+ cell \(([^)]*)\)(?:; (.*))?$/.exec(line);
+      if (clip) {
+        rows.push(['first clipped', clip[1]]);
+        if (clip[2])
+          rows.push(['to hold all', clip[2]]);
+      }
+    }
     for (const [term, value] of rows) {
       const dt = document.createElement('dt');
       const dd = document.createElement('dd');
       dt.textContent = term;
       dd.textContent = value;
-      dd.id = 'count-' + term;
+      dd.id = 'count-' + term.replace(/ /g, '-');
       counts.append(dt, dd);
     }
   }
@@ -130,13 +189,12 @@ function show_counts(lines) {
 async function show_sheet(bytes) {
   const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
   const canvas = $('sheet');
+  // The canvas takes the decoded picture over, without a copy of its own.
   canvas.width = image.width;
   canvas.height = image.height;
-  const context = canvas.getContext('2d');
-  context.imageSmoothingEnabled = false;
-  context.drawImage(image, 0, 0);
-  image.close();
+  canvas.getContext('bitmaprenderer').transferFromImageBitmap(image);
   set_zoom();
+  performance.mark('sheet-drawn');
   canvas.dataset.drawn = font.name;
 }
 
@@ -174,13 +232,12 @@ function show_cell(cell) {
   info.textContent = parts.join('  ');
 }
 
-worker.onmessage = (event) => {
+function on_message(event) {
   const message = event.data;
   if (message.type === 'ready') {
     $('versions').textContent = message.versions;
-    set_status('idle', 'Choose a font.');
-    if (font)
-      convert();
+    if (!font)
+      set_status('idle', 'Choose a font.');
     return;
   }
   if (message.type === 'cell') {
@@ -197,16 +254,22 @@ worker.onmessage = (event) => {
     if (message.status === 0) {
       offer(message.kind, message.name, message.bytes);
       if (message.kind === 'png')
-        show_sheet(message.bytes);
+        drawing = show_sheet(message.bytes);
     }
   } else if (message.type === 'done') {
-    const made = outputs.filter((kind) => links[kind]).length;
-    set_status(made > 0 ? 'done' : 'failed', made > 0 ? font.name + ': done.' : font.name + ': nothing written.');
+    // Done once the sheet is on the screen too.
+    const finished = run;
+    drawing.then(() => {
+      if (finished !== run)
+        return;
+      const made = outputs.filter((kind) => links[kind]).length;
+      set_status(made > 0 ? 'done' : 'failed', made > 0 ? font.name + ': done.' : font.name + ': nothing written.');
+    });
   } else if (message.type === 'crashed') {
     add_messages(['glyphport: ' + font.name + ': ' + message.error]);
     set_status('failed', font.name + ': glyphport stopped.');
   }
-};
+}
 
 $('file').addEventListener('change', () => open_font($('file').files[0]));
 const drop = $('drop');
@@ -231,7 +294,9 @@ $('sheet').addEventListener('mousemove', (event) => {
   if (now - asked < 30)
     return;
   asked = now;
-  worker.postMessage({type: 'cell', x: Math.floor(event.offsetX / zoom), y: Math.floor(event.offsetY / zoom)});
+  if (worker)
+    worker.postMessage({type: 'cell', x: Math.floor(event.offsetX / zoom), y: Math.floor(event.offsetY / zoom)});
 });
 $('sheet').addEventListener('mouseleave', () => show_cell(null));
 show_command();
+new_worker().catch((error) => set_status('failed', 'glyphport cannot start here: ' + error));

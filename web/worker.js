@@ -1,20 +1,19 @@
-// Runs glyphport, compiled to WebAssembly, away from the page: one instance
-// of the module a conversion, with the font in a file system in memory and
-// the command line the page built; the files it writes go back to the page.
+// Runs glyphport, compiled to WebAssembly, away from the page: a worker for
+// each conversion, which the page ends with the next one, so that all its
+// memory goes with it. The page builds it from glyphport.js, the module's
+// loader, followed by this file, and sends it the compiled module first; the
+// font comes in a file system in memory, with the command line the page
+// built, and the files glyphport writes go back to the page.
 'use strict';
 
-importScripts('glyphport.js');
-
-// Compiled once, as the page loads, so that nothing is fetched later.
-const compiled = WebAssembly.compileStreaming(fetch('glyphport.wasm'));
-let instance = null;  // the module of the last conversion, asked about its sheet
+let compiled = null;  // the WebAssembly module, compiled once by the page
+let instance = null;  // the module's instance, asked about its sheet
 let messages = [];
 
-async function start() {
-  const module = await compiled;
+function start() {
   return glyphport_module({
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports).then((made) => receive(made));
+      WebAssembly.instantiate(compiled, imports).then((made) => receive(made));
       return {};
     },
     print: (line) => messages.push(line),
@@ -38,6 +37,8 @@ async function convert(request) {
   fs.ignorePermissions = true;
   fs.mkdir('/fonts');
   fs.chdir('/fonts');
+  for (const file of request.files)
+    fs.writeFile(file.name, new Uint8Array(file.bytes));
   fs.writeFile(request.name, new Uint8Array(request.bytes));
   const names = {png: 'the sheet', fnt: 'FONTX2', bdf: 'BDF'};
   for (const output of request.outputs) {
@@ -64,16 +65,20 @@ function sheet_cell(x, y) {
 
 onmessage = async (event) => {
   const request = event.data;
-  if (request.type === 'cell') {
+  if (request.type === 'module') {
+    compiled = request.module;
+    if (request.versions) {
+      const module = await start();
+      postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions())});
+    }
+  } else if (request.type === 'cell') {
     postMessage({type: 'cell', cell: sheet_cell(request.x, request.y)});
-    return;
-  }
-  try {
-    await convert(request);
-  } catch (error) {
-    instance = null;
-    postMessage({run: request.run, type: 'crashed', error: String(error && error.message || error)});
+  } else {
+    try {
+      await convert(request);
+    } catch (error) {
+      instance = null;
+      postMessage({run: request.run, type: 'crashed', error: String(error && error.message || error)});
+    }
   }
 };
-
-start().then((module) => postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions())}));

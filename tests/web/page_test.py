@@ -101,10 +101,13 @@ def decode_png(data):
     return rows
 
 
-def native(glyphport, font, name, args, folder):
-    """The native program's outputs for the page's arguments, and its messages
-    in the order the page shows them: each line once."""
+def native(glyphport, font, name, args, folder, beside=()):
+    """The native program's outputs for the page's arguments, with the files
+    `beside` in the same folder, and its messages in the order the page shows
+    them: each line once."""
     shutil.copyfile(font, os.path.join(folder, name))
+    for path in beside:
+        shutil.copyfile(path, os.path.join(folder, os.path.basename(path)))
     stem = name[:-3] if name.lower().endswith('.gz') else name
     stem = stem[:stem.rfind('.')] if stem.rfind('.') > 0 else stem
     files, lines = {}, []
@@ -180,12 +183,19 @@ def start_chromium(profile, downloads, proxy):
 
 
 def choose(driver, path, controls):
-    """Sets the controls, then gives the page the font through its file input."""
+    """Sets the controls (a file input to the file named), then gives the page
+    the font through its file input."""
     driver.execute_script('''
-        for (const control of document.querySelectorAll('#options input, #options select'))
+        for (const control of document.querySelectorAll('#options input, #options select, #options textarea'))
             if (control.type === 'checkbox') control.checked = false; else control.value = '';
-        for (const [id, value] of Object.entries(arguments[0])) document.getElementById(id).value = value;''',
+        for (const [id, value] of Object.entries(arguments[0]))
+            if (value === true) document.getElementById(id).checked = true;
+            else if (document.getElementById(id).type !== 'file') document.getElementById(id).value = value;''',
                           controls)
+    for key, value in controls.items():
+        control = driver.find_element(By.ID, key)
+        if control.get_attribute('type') == 'file':
+            control.send_keys(value)
     driver.find_element(By.ID, 'file').send_keys(path)
     name = os.path.basename(path)
     WebDriverWait(driver, 120).until(
@@ -214,7 +224,8 @@ def check_case(driver, glyphport, work, label, font, name, controls, args):
     folder = tempfile.mkdtemp(dir=work)
     path = os.path.join(folder, name)
     shutil.copyfile(font, path)
-    expected, lines = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work))
+    beside = [value for key, value in controls.items() if key == 'text-file']
+    expected, lines = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work), beside)
     choose(driver, path, controls)
     shown = driver.find_element(By.ID, 'messages').get_attribute('textContent')
     check(shown.split('\n') == lines if shown else lines == [],
@@ -237,6 +248,10 @@ def check_case(driver, glyphport, work, label, font, name, controls, args):
     if summary:
         written = summary[0].split(': ')[-1].split(' ')[0]
         check(driver.find_element(By.ID, 'count-written').text == written, label + ': count of glyphs written')
+    clips = [line for line in lines if ' glyphs clipped to the ' in line]
+    if clips:
+        first = clips[0][clips[0].index('(') + 1:clips[0].index(')')]
+        check(driver.find_element(By.ID, 'count-first-clipped').text == first, label + ': first clipped codes')
     print('ok: ' + label)
 
 
@@ -297,14 +312,24 @@ def main():
             empty = os.path.join(work, 'empty.fnt')
             open(empty, 'wb').close()
             jpeg = '/usr/share/emscripten/tests/screenshot.jpg'
+            keep = os.path.join(work, 'keep.txt')
+            with open(keep, 'w', encoding='utf-8') as f:
+                f.write('漢字の\nテキスト\n')
             cases = [
                 ('the sample FONTX2', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'shnmk16min.fnt', {}, []),
                 ('a Debian PCF', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'shnmk16.pcf.gz', {}, []),
                 ('IPAGothic at 16 px', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
                  {'size': '16'}, ['--size', '16']),
+                ('IPAGothic half-width, ASCII at 0x5C', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
+                 'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
                 ('the BTRON sample', os.path.join(ROOT, 'samples/mincho16.btron'), 'mincho16.btron', {}, []),
                 ('a half-width range as Unicode BDF', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), 'shnm8x16r.fnt',
                  {'range': '20-7E', 'encoding': 'unicode'}, ['--range', '20-7E', '--encoding', 'unicode']),
+                ('characters and ranges', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'subset.fnt',
+                 {'range': '2421-2423, U+30A1-U+30A3', 'text': ' 亜あア\n'},
+                 ['--range', '2421-2423', '--range', 'U+30A1-U+30A3', '--text', ' 亜あア\n']),
+                ('characters from a file', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'text-file.pcf.gz',
+                 {'text-file': keep}, ['--text-file', 'keep.txt']),
                 ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
                 ('an empty file', empty, 'empty.fnt', {}, []),
                 ('a usage error', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'bad-cell.fnt', {'cell': '16'},
