@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""The web page against the native glyphport (see bench/README.md).
+
+    web_page.py WEBDIR GLYPHPORT ROUNDS
+
+Prints the time from giving the page shnmk16.pcf.gz to its drawn sheet next
+to the native program drawing the same sheet, in pairs of runs taken in turn,
+and the peak private memory of the tab's process with unifont as its first
+font and over all the runs (sampled: the browser's program files that every
+process maps are not the tab's)."""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'tests', 'web'))
+import page_test  # noqa: E402  (the tests' server and Chromium set-up)
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+MISC = '/usr/share/fonts/X11/misc/'
+
+
+def descendants(root):
+    children = {}
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            with open('/proc/%s/stat' % pid) as f:
+                parent = int(f.read().rsplit(')', 1)[1].split()[1])
+        except OSError:
+            continue
+        children.setdefault(parent, []).append(int(pid))
+    found, todo = [], [root]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def renderers(driver):
+    found = set()
+    for pid in descendants(driver.service.process.pid):
+        try:
+            with open('/proc/%d/cmdline' % pid, 'rb') as f:
+                if b'--type=renderer' in f.read():
+                    found.add(pid)
+        except OSError:
+            continue
+    return found
+
+
+def private_kib(pid):
+    """The memory of a process that is its alone: anonymous and shared-memory
+    pages, not the browser's mapped program files."""
+    try:
+        with open('/proc/%d/status' % pid) as f:
+            return sum(int(line.split()[1]) for line in f if line.startswith(('RssAnon:', 'RssShmem:')))
+    except OSError:
+        return 0
+
+
+class Sampler(threading.Thread):
+    """The peak of private_kib of each renderer, sampled every 5 ms while it
+    runs; the tab's is the largest (the others draw the browser's own pages)."""
+
+    def __init__(self, driver):
+        super().__init__(daemon=True)
+        self.driver, self.peaks, self.running = driver, {}, True
+
+    def sample(self):
+        for pid in renderers(self.driver):
+            self.peaks[pid] = max(self.peaks.get(pid, 0), private_kib(pid))
+
+    def run(self):
+        while self.running:
+            self.sample()
+            time.sleep(0.005)
+
+    def peak(self):
+        self.sample()
+        return max(self.peaks.values(), default=0)
+
+
+def page_run(driver, path):
+    page_test.choose(driver, path, {})
+    return driver.execute_script(
+        "return performance.measure('sheet', 'font-chosen', 'sheet-drawn').duration") / 1000
+
+
+def native_run(glyphport, path, folder):
+    name = os.path.basename(path)
+    start = time.perf_counter()
+    subprocess.run([glyphport, '-v', '--', path, os.path.join(folder, name.split('.')[0] + '.png')], check=True,
+                   capture_output=True)
+    return time.perf_counter() - start
+
+
+def main():
+    web, glyphport, rounds = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3])
+    work = tempfile.mkdtemp(prefix='web-bench-')
+    server, _ = page_test.start_server(web)
+    driver = page_test.start_chromium(os.path.join(work, 'profile'), work, '127.0.0.1:%d' % server.server_address[1])
+    try:
+        driver.get('http://127.0.0.1:%d/' % server.server_address[1])
+        WebDriverWait(driver, 60).until(
+            lambda d: d.find_element(By.ID, 'status').get_attribute('data-state') == 'idle')
+        sampler = Sampler(driver)
+        loaded = sampler.peak()
+        sampler.start()
+        seconds = page_run(driver, MISC + 'unifont.pcf.gz')
+        time.sleep(0.5)
+        unifont = sampler.peak()
+        # The page takes a new name as a new font: copies of the font under
+        # names of their own, each chosen once.
+        page, native = [], []
+        for i in range(rounds):
+            copy = os.path.join(work, 'shnmk16-%d.pcf.gz' % i)
+            with open(MISC + 'shnmk16.pcf.gz', 'rb') as source, open(copy, 'wb') as target:
+                target.write(source.read())
+            page.append(page_run(driver, copy))
+            native.append(native_run(glyphport, copy, work))
+        sampler.running = False
+        page_s, native_s = statistics.median(page), statistics.median(native)
+        print('shnmk16.pcf.gz to a drawn sheet: page %.3f s, native %.3f s, %.2fx (medians of %d pairs)' %
+              (page_s, native_s, page_s / native_s, rounds))
+        print('tab peak memory: %.0f MB with unifont drawn in %.2f s as the first font, %.0f MB over all runs '
+              '(%.0f MB once the page had loaded)' % (unifont / 1024, seconds, sampler.peak() / 1024, loaded / 1024))
+    finally:
+        driver.quit()
+        server.shutdown()
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
