@@ -463,9 +463,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphport: zen.fnt: no glyph of the set in the range"},
         failure_case{"existing_output_kept", {"--range", "7e7e-7e7e", "zen.fnt", "old.fnt"}, 1,
                      "glyphport: zen.fnt: no glyph of the set in the range"},
-        failure_case{"output_is_a_folder", {"zen.fnt", "folder.fnt"}, 1, "glyphport: folder.fnt: cannot write it"},
+        failure_case{"output_is_a_folder", {"zen.fnt", "folder.fnt"}, 1,
+                     "glyphport: folder.fnt: cannot write it: not a regular file"},
         failure_case{"output_into_missing_folder", {"zen.fnt", "nowhere/out.fnt"}, 1,
-                     "glyphport: nowhere/out.fnt: cannot write it"},
+                     "glyphport: nowhere/out.fnt: cannot write it: No such file or directory"},
         failure_case{"size_of_fontx2", {"--size", "24", "zen.fnt", "out.fnt"}, 1,
                      "glyphport: zen.fnt: no strike of 24 pixels (16)"},
         failure_case{"size_of_btron", {"--size", "24", "--from", "btron", "mincho.btron", "out.fnt"}, 1,
@@ -529,6 +530,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphport: cannot tell the format of 'out.txt' by its name; use --to"},
         failure_case{"stdout_without_to", {"zen.fnt", "-"}, 2, "glyphport: writing to standard output needs --to"}),
     [](const testing::TestParamInfo<failure_case>& info) { return std::string(info.param.what); });
+
+TEST(glyphport, a_failed_write_names_the_reason)
+{
+    scratch_dir dir;
+    write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));
+    write_file(dir / "locked.fnt", bytes{1, 2, 3});
+    ASSERT_TRUE(set_mode(dir / "locked.fnt", 0444));
+    const std::string program = "cd '" + dir.path.string() + "' && '" + glyphport_path + "' ";
+    const struct {
+        std::string command;
+        std::string err;
+    } cases[] = {
+        {"--to fontx2 zen.fnt - 2>&1 >/dev/full", "glyphport: -: cannot write it: No space left on device\n"},
+        {"zen.fnt locked.fnt 2>&1", "glyphport: locked.fnt: cannot write it: it is read-only\n"},
+        {"--cell 200x200 zen.fnt big.fnt 2>&1", "glyphport: big.fnt: cannot write it: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        const run_result run = run_program("/bin/sh", {"-c", "ulimit -f 1; " + program + c.command});
+        EXPECT_EQ(run.status, 1) << c.command;
+        EXPECT_EQ(run.out, c.err) << c.command;
+    }
+    EXPECT_EQ(read_file(dir / "locked.fnt"), (bytes{1, 2, 3}));
+    EXPECT_FALSE(fs::exists(dir / "big.fnt"));
+}
 
 TEST(glyphport, help_and_version_go_to_standard_output)
 {

@@ -1,7 +1,9 @@
 #include "file_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -100,6 +102,19 @@ std::string load_failure_text(load_failure failure)
         break;
     }
     return {};
+}
+
+std::string load_failure_reason(const char* name, load_failure failure)
+{
+    // Before the failure told: a directory may seem endless.
+    if (is_directory(name))
+        return std::strerror(EISDIR);
+    if (failure != load_failure::unreadable)
+        return load_failure_text(failure);
+    if (errno != 0)
+        return std::strerror(errno);
+    // An empty pipe, say.
+    return kind_of_file(name) == file_kind::other ? "not a regular file, or nothing to read in it" : "it is empty";
 }
 
 file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)

@@ -20,6 +20,11 @@ enum class load_failure { none, unreadable, too_large, no_memory };
 // which each program tells in its own words.
 std::string load_failure_text(load_failure failure);
 
+// Why a load of `name` gave no bytes, as told through `failure`: for an
+// unreadable file the system's reason where errno holds one (clear it before
+// the load), else that it is empty or no regular file.
+std::string load_failure_reason(const char* name, load_failure failure);
+
 // Reads the named file whole, or its first `limit` bytes when 0 < limit <
 // length. A pipe, which has no length to seek to, is read to its end (its
 // first `limit` bytes when the limit is positive). Stores the image size (0 on failure) through `size`, which is

@@ -1,8 +1,10 @@
 #include "pending_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform.h"
@@ -44,6 +46,17 @@ bool open_pending_file(pending_file& file, const char* target)
         return false;
     std::setvbuf(file.stream, file.buffer.get(), _IOFBF, buffer_size);
     return true;
+}
+
+std::string write_failure_reason(const char* target)
+{
+    if (errno != 0)
+        return std::strerror(errno);
+    if (kind_of_file(target) == file_kind::other)
+        return "not a regular file";
+    if (kind_of_file(target) == file_kind::regular && !may_replace_file(target))
+        return "it is read-only";
+    return "";
 }
 
 bool write_pending_file(pending_file& file, std::span<const std::uint8_t> bytes)

@@ -43,6 +43,11 @@ bool close_pending_file(pending_file& file);
 // Renames the closed temporary file over the target.
 bool commit_pending_file(pending_file& file);
 
+// Why writing `target` failed: the system's reason where errno holds one
+// (clear it before the write), or why the target was refused before the
+// system was asked; empty where neither is known.
+std::string write_failure_reason(const char* target);
+
 // Renames every closed temporary file over its target, all or none: the old
 // targets stay reachable under temporary names until the last rename has
 // succeeded, and are put back when one fails. The renames run back to back

@@ -219,6 +219,12 @@ file_kind kind_of_file(const char* name)
                                                                                  : file_kind::regular;
 }
 
+bool is_directory(const char* name)
+{
+    const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::string file_behind(const char* name)
 {
     return name;
@@ -622,6 +628,12 @@ file_kind kind_of_file(const char* name)
     if (stat(name, &st) != 0)
         return errno == ENOENT ? file_kind::missing : file_kind::other;
     return S_ISREG(st.st_mode) ? file_kind::regular : file_kind::other;
+}
+
+bool is_directory(const char* name)
+{
+    struct stat st {};
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string file_behind(const char* name)

@@ -39,6 +39,9 @@ std::FILE* open_regular_file(const char* name);
 // What the name denotes, following symbolic links.
 file_kind kind_of_file(const char* name);
 
+// True for a directory (behind any links), for messages that say so.
+bool is_directory(const char* name);
+
 // The file that writing `name` would change: a symbolic link's final target,
 // so that replacing it leaves the link in place; a dangling link's target is
 // the file to create. Elsewhere the name itself. Empty when a link may not be

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "btron_view.h"
 #include "file_image.h"
@@ -30,10 +31,26 @@ struct system_font {
     btron_view cells;  // the image parsed, as the checks read it
 };
 
+// The cells of the kind's font: 16 x 16 dots full-width, 8 x 16 half-width.
+inline constexpr int system_font_cell_width(system_font_kind kind)
+{
+    return kind == system_font_kind::zenkaku ? 16 : 8;
+}
+inline constexpr int system_font_cell_height(system_font_kind)
+{
+    return 16;
+}
+
+// The kind's font named in messages: its UTF-8 spelling, whichever was read.
+inline const char* system_font_display_name(system_font_kind kind)
+{
+    return kind == system_font_kind::zenkaku ? zenkaku_system_font_utf8_name : hankaku_system_font_utf8_name;
+}
+
 // The font found, loaded whole and checked: plain glyph images (format 0) in
-// cells of 16 x 16 dots (full-width) or 8 x 16 (half-width). std::nullopt
-// when it cannot be loaded or fails a check.
-std::optional<system_font> load_system_font(system_font_kind kind);
+// cells of the kind's size. std::nullopt when it cannot be loaded or fails a
+// check, and then `why`, when not null, says which, the font named.
+std::optional<system_font> load_system_font(system_font_kind kind, std::string* why = nullptr);
 
 // Takes the lock for changing the kind's font (see lock_targets), before it is
 // loaded: another run that changes it waits until this one has replaced it,

@@ -1,6 +1,8 @@
 #include "glyphgraft.h"
 
 #include <array>
+#include <cerrno>
+#include <string>
 #include <cstdio>
 #include <optional>
 
@@ -22,11 +24,17 @@ using glyph_buffer = std::array<std::uint8_t, 32>;
 // as wide as the cell's and a pattern must fit the buffer; the file must also
 // hold every glyph its header declares. A font of no lines holds no glyph at
 // all, and storing its blank patterns would wipe every cell.
-bool fits_system_font(const fontx2_view& font, system_font_kind kind)
+// Empty when it fits, else why not.
+std::string misfit_for_system_font(const fontx2_view& font, system_font_kind kind)
 {
-    return font.row_bytes == system_font_line_bytes(kind) && font.glyph_size > 0 &&
-           font.glyph_size <= static_cast<std::int32_t>(glyph_buffer{}.size()) &&
-           fontx2_declared_size(font) <= static_cast<std::int64_t>(font.image.size());
+    if (font.row_bytes != system_font_line_bytes(kind) || font.glyph_size <= 0 ||
+        font.glyph_size > static_cast<std::int32_t>(glyph_buffer{}.size()))
+        return "its glyphs of " + std::to_string(font.header.width) + "x" + std::to_string(font.header.height) +
+               " dots do not fit the system font's cells of " + std::to_string(system_font_cell_width(kind)) + "x" +
+               std::to_string(system_font_cell_height(kind));
+    if (fontx2_declared_size(font) > static_cast<std::int64_t>(font.image.size()))
+        return "the file is shorter than its header says";
+    return "";
 }
 
 // The two code walks: each hands every FONTX2 glyph it looks up (nothing
@@ -55,17 +63,24 @@ void walk_zenkaku(const fontx2_view& font, Visit visit)
 // Copies every glyph of the kind's walk into its cell of the system font and
 // writes that font back. A code with no glyph or no cell changes no cell; when
 // no glyph went in, the font is not written at all.
-int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_kind kind, std::int64_t* stored)
+int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_kind kind, std::int64_t* stored,
+          std::string* why = nullptr)
 {
-    if (!fits_system_font(font, kind))
+    const auto fail = [why](const std::string& reason) {
+        if (why != nullptr)
+            *why = reason;
         return status_failed;
+    };
+    if (const std::string misfit = misfit_for_system_font(font, kind); !misfit.empty())
+        return fail(": " + misfit);
     // Held from before the font is read until it has been replaced.
     replace_lock lock("glyphgraft");
     if (!lock_system_font(kind, lock))
         return status_failed;
-    std::optional<system_font> system = load_system_font(kind);
+    std::string unfit;
+    std::optional<system_font> system = load_system_font(kind, &unfit);
     if (!system)
-        return status_failed;
+        return fail(unfit);
     btron_view& cells = system->cells;
     std::int64_t glyphs = 0;
     const auto store = [&](const std::optional<glyph_place>& glyph, std::int32_t jis) {
@@ -89,7 +104,13 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         *stored = glyphs;
     if (glyphs == 0)
         return 0;
-    return save_file(system->name, system->image) >= 0 ? 0 : status_failed;
+    errno = 0;
+    if (save_file(system->name, system->image) < 0) {
+        const std::string reason = write_failure_reason(system->name);
+        return fail(std::string(system_font_display_name(kind)) + ": cannot write it" +
+                    (reason.empty() ? "" : ": " + reason));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -104,23 +125,38 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
     return graft(fontx2, read_fontx2(fontx2), system_font_kind::zenkaku, nullptr);
 }
 
-int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored)
+int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored, std::string* why)
 {
     const fontx2_view font = read_fontx2(fontx2);
-    if (!font.signed_fontx2)
+    if (!font.signed_fontx2) {
+        if (why != nullptr)
+            *why = ": not a FONTX2 font";
         return status_failed;
+    }
     switch (font.kind) {
     case fontx2_kind::hankaku:
-        return graft(fontx2, font, system_font_kind::hankaku, stored);
+        return graft(fontx2, font, system_font_kind::hankaku, stored, why);
     case fontx2_kind::zenkaku:
-        return graft(fontx2, font, system_font_kind::zenkaku, stored);
+        return graft(fontx2, font, system_font_kind::zenkaku, stored, why);
     case fontx2_kind::other:
         break;
     }
+    if (why != nullptr)
+        *why = ": a FONTX2 font of neither kind (CodeType " + std::to_string(font.header.code_type) + ")";
     return status_failed;
 }
 
 namespace {
+
+// Smaller glyphs fill the top left of each cell and leave the rest blank.
+// Nothing is allocated here: the system font has been replaced already.
+void say_if_smaller(const char* name, const fontx2_header& header)
+{
+    const system_font_kind kind = header.code_type == 1 ? system_font_kind::zenkaku : system_font_kind::hankaku;
+    if (header.width < system_font_cell_width(kind) || header.height < system_font_cell_height(kind))
+        std::fprintf(stderr, "glyphgraft: %s: its %dx%d glyphs fill the top left of the system font's %dx%d cells\n",
+                     name, header.width, header.height, system_font_cell_width(kind), system_font_cell_height(kind));
+}
 
 int run_glyphgraft(int argc, char** argv)
 {
@@ -129,14 +165,24 @@ int run_glyphgraft(int argc, char** argv)
         return status_failed;
     }
     std::int32_t size = 0;
-    load_failure why = load_failure::none;
-    file_image fontx2 = load_file(argv[1], 0, &size, &why);
-    tell_load_failure("glyphgraft", argv[1], why);
+    errno = 0;
+    load_failure failure = load_failure::none;
+    file_image fontx2 = load_file(argv[1], 0, &size, &failure);
+    if (fontx2.empty()) {
+        tell_load_failure("glyphgraft", argv[1], failure);
+        return report_failed(status_failed);
+    }
     std::int64_t stored = 0;
-    const int status = patch_btron_font(fontx2, &stored);
+    std::string why;
+    const int status = patch_btron_font(fontx2, &stored, &why);
+    // A reason that starts with ": " is about the FONTX2 font itself.
+    if (status != 0 && !why.empty())
+        std::fprintf(stderr, "glyphgraft: %s%s\n", why.starts_with(": ") ? argv[1] : "", why.c_str());
     // A font of codes from another character set would otherwise seem grafted.
     if (status == 0 && stored == 0)
         std::fprintf(stderr, "glyphgraft: no glyph of %s has a code in the system font; nothing changed\n", argv[1]);
+    if (status == 0 && stored > 0)
+        say_if_smaller(argv[1], read_fontx2_header(fontx2));
     return report_failed(status);
 }
 

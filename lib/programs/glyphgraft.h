@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Copy every glyph of a FONTX2 image into the system font of its kind and
 // write that font back; 0 when it was rewritten, or left alone because no
@@ -12,5 +13,7 @@ int patch_btron_hankaku_font(std::span<std::uint8_t> fontx2);
 int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2);
 // The one of the two that the FONTX2 font's kind calls for; status_failed for
 // an image that is no FONTX2 font of either kind, without opening a system font.
-// `stored`, when not null, receives the number of glyphs stored into cells.
-int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored = nullptr);
+// `stored`, when not null, receives the number of glyphs stored into cells;
+// `why`, when not null, the reason of a failure ("FILE: " before it where
+// it is about another file than the FONTX2 font).
+int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored = nullptr, std::string* why = nullptr);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "btron_view.h"
@@ -52,11 +54,21 @@ void load_cell(system_font& system, const btron_view& cells, std::int32_t jis, s
         copy_glyph(system.image, *cell, record, CHAR_LOAD);
 }
 
-}  // namespace
-
-int make_fontx2_zenkaku_font()
+// Fails a write of `name`, with the reason.
+int write_failed(const char* name, std::string* why)
 {
-    std::optional<system_font> system = load_system_font(system_font_kind::zenkaku);
+    if (why != nullptr) {
+        const std::string reason = write_failure_reason(name);
+        *why = std::string(name) + ": cannot write it" + (reason.empty() ? "" : ": " + reason);
+    }
+    return status_failed;
+}
+
+// make_fontx2_zenkaku_font, with the reason of a failure in `why` when it is
+// not null.
+int harvest_zenkaku(std::string* why)
+{
+    std::optional<system_font> system = load_system_font(system_font_kind::zenkaku, why);
     if (!system)
         return status_failed;
     const btron_view& cells = system->cells;
@@ -65,11 +77,10 @@ int make_fontx2_zenkaku_font()
     const char* const outputs[] = {zenkaku_fontx2_name};
     if (!lock_targets(lock, outputs))
         return status_failed;
+    errno = 0;
     pending_file out;
-    if (!open_pending_file(out, zenkaku_fontx2_name))
-        return status_failed;
-    if (!write_pending_file(out, head_record(16, 16, 1)))
-        return status_failed;
+    if (!open_pending_file(out, zenkaku_fontx2_name) || !write_pending_file(out, head_record(16, 16, 1)))
+        return write_failed(zenkaku_fontx2_name, why);
 
     for (const code_range& block : zenkaku_code_table) {
         for (std::int32_t code = block.start; code <= block.end; ++code) {
@@ -77,17 +88,18 @@ int make_fontx2_zenkaku_font()
             std::array<std::uint8_t, 32> glyph{};
             load_cell(*system, cells, sjis_to_jis(code), glyph);
             if (!write_pending_file(out, glyph))
-                return status_failed;
+                return write_failed(zenkaku_fontx2_name, why);
         }
     }
     if (!close_pending_file(out) || !commit_pending_file(out))
-        return status_failed;
+        return write_failed(zenkaku_fontx2_name, why);
     return 0;
 }
 
-int make_fontx2_hankaku_font()
+// make_fontx2_hankaku_font, with the reason as harvest_zenkaku gives it.
+int harvest_hankaku(std::string* why)
 {
-    std::optional<system_font> system = load_system_font(system_font_kind::hankaku);
+    std::optional<system_font> system = load_system_font(system_font_kind::hankaku, why);
     if (!system)
         return status_failed;
     const btron_view& cells = system->cells;
@@ -95,25 +107,50 @@ int make_fontx2_hankaku_font()
     const char* const names[] = {hankaku16_fontx2_name, hankaku19_fontx2_name};
     if (!lock_targets(lock, names))
         return status_failed;
+    errno = 0;
     pending_file out16;
     pending_file out19;
-    if (!open_pending_file(out16, hankaku16_fontx2_name) || !open_pending_file(out19, hankaku19_fontx2_name))
-        return status_failed;
-    if (!write_pending_file(out16, head_record(8, 16, 0)) || !write_pending_file(out19, head_record(8, 19, 0)))
-        return status_failed;
+    if (!open_pending_file(out16, hankaku16_fontx2_name) || !write_pending_file(out16, head_record(8, 16, 0)))
+        return write_failed(hankaku16_fontx2_name, why);
+    if (!open_pending_file(out19, hankaku19_fontx2_name) || !write_pending_file(out19, head_record(8, 19, 0)))
+        return write_failed(hankaku19_fontx2_name, why);
 
     for (std::int32_t code = 0; code < 256; ++code) {
         // Rows 16-18 of the 19-dot glyph stay blank.
         std::array<std::uint8_t, 19> glyph{};
         load_cell(*system, cells, hankaku_to_jis(code), glyph);
-        if (!write_pending_file(out16, std::span(glyph).first(16)) || !write_pending_file(out19, glyph))
-            return status_failed;
+        if (!write_pending_file(out16, std::span(glyph).first(16)))
+            return write_failed(hankaku16_fontx2_name, why);
+        if (!write_pending_file(out19, glyph))
+            return write_failed(hankaku19_fontx2_name, why);
     }
     // Both files replace their targets, or neither does.
     pending_file* const outputs[] = {&out16, &out19};
-    if (!close_pending_file(out16) || !close_pending_file(out19) || !commit_pending_files(outputs))
-        return status_failed;
+    if (!close_pending_file(out16))
+        return write_failed(hankaku16_fontx2_name, why);
+    if (!close_pending_file(out19) || !commit_pending_files(outputs))
+        return write_failed(hankaku19_fontx2_name, why);
     return 0;
+}
+
+// The status, with its reason on standard error when it is a failure.
+int said(int status, const std::string& why)
+{
+    if (status != 0 && !why.empty())
+        std::fprintf(stderr, "glyphharvest: %s\n", why.c_str());
+    return status;
+}
+
+}  // namespace
+
+int make_fontx2_zenkaku_font()
+{
+    return harvest_zenkaku(nullptr);
+}
+
+int make_fontx2_hankaku_font()
+{
+    return harvest_hankaku(nullptr);
 }
 
 namespace {
@@ -124,11 +161,12 @@ int run_glyphharvest(int argc, char** argv)
         std::printf("usage: glyphharvest [z|h]\n");
         return status_failed;
     }
+    std::string why;
     switch (argv[1][0]) {
     case 'h':
-        return report_failed(make_fontx2_hankaku_font());
+        return report_failed(said(harvest_hankaku(&why), why));
     case 'z':
-        return report_failed(make_fontx2_zenkaku_font());
+        return report_failed(said(harvest_zenkaku(&why), why));
     default:
         std::printf("option error\n");
         return status_failed;

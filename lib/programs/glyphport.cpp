@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -434,39 +436,46 @@ file_image load_input(const std::string& name, std::string& error)
 
 // Writes the output through `write`, to standard output or to a file that
 // replaces its target only once complete. `sink_failed` tells a failed write
-// from a writer that gave up on its own.
-bool write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write, bool& sink_failed)
+// from a writer that gave up on its own, and `reason` the system's reason
+// for it where there is one (see write_failure_reason).
+bool write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write, bool& sink_failed,
+                  std::string& reason)
 {
     sink_failed = false;
+    errno = 0;
+    // Taken where the write failed, before anything else can set errno.
+    const auto fail = [&] {
+        sink_failed = true;
+        if (reason.empty())
+            reason = name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str());
+        return false;
+    };
     if (name == "-") {
-        const byte_sink out = [&sink_failed](std::span<const std::uint8_t> bytes) {
-            sink_failed = std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size();
-            return !sink_failed;
+        const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
         };
         const bool written = write(out);
-        sink_failed = sink_failed || std::fflush(stdout) != 0;
+        if (!sink_failed && std::fflush(stdout) != 0)
+            fail();
         return written && !sink_failed;
     }
     // Runs that replace files in one folder take turns.
     replace_lock lock("glyphport");
     const char* const targets[] = {name.c_str()};
     if (!lock_targets(lock, targets)) {
-        sink_failed = true;
-        return false;
+        reason = "another run kept its folder busy";
+        return fail();
     }
+    errno = 0;
     pending_file file;
-    if (!open_pending_file(file, name.c_str())) {
-        sink_failed = true;
-        return false;
-    }
-    const byte_sink out = [&file, &sink_failed](std::span<const std::uint8_t> bytes) {
-        sink_failed = !write_pending_file(file, bytes);
-        return !sink_failed;
-    };
+    if (!open_pending_file(file, name.c_str()))
+        return fail();
+    const byte_sink out = [&](std::span<const std::uint8_t> bytes) { return write_pending_file(file, bytes) || fail(); };
     if (!write(out))
         return false;
-    sink_failed = !close_pending_file(file) || !commit_pending_file(file);
-    return !sink_failed;
+    if (!close_pending_file(file) || !commit_pending_file(file))
+        return fail();
+    return true;
 }
 
 // The coding the output shows its codes in: the set's own unless Unicode is
@@ -725,8 +734,11 @@ int run(const command_line& cl)
         return status_error;
     }
     bool sink_failed = false;
-    if (!write_output(cl.output, out.write, sink_failed)) {
-        say(cl.output, sink_failed || out.write_error.empty() ? "cannot write it" : out.write_error);
+    std::string reason;
+    if (!write_output(cl.output, out.write, sink_failed, reason)) {
+        say(cl.output, sink_failed || out.write_error.empty()
+                           ? (reason.empty() ? "cannot write it" : "cannot write it: " + reason)
+                           : out.write_error);
         return status_error;
     }
     // Only the clipped glyphs that were written count.

@@ -1,6 +1,7 @@
 // The two inspectors differ in the format they report; they end with status
 // 255 on every run, a complete one included, and share cellscope's usage line
 // word for word.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,13 +31,15 @@ int inspect(int argc, char** argv, const inspector& format)
     }
     std::int32_t size = 0;
     load_failure why = load_failure::none;
+    errno = 0;
     const file_image image = load_file(argv[1], 0, &size, &why);
     if (image.empty()) {
-        std::printf("fontdata load failure\n");
         tell_load_failure(format.name, argv[1], why);
+        std::printf("fontdata load failure\n");
         return status_failed;
     }
     if (format.fontx2 && !is_fontx2(image)) {
+        std::fprintf(stderr, "%s: %s: no FONTX2 signature\n", format.name, argv[1]);
         std::printf("not fontx2 data\n");
         return status_failed;
     }

@@ -5,9 +5,8 @@
 
 void tell_load_failure(const char* program, const char* file, load_failure why)
 {
-    const std::string text = load_failure_text(why);
-    if (!text.empty())
-        std::fprintf(stderr, "%s: %s: %s\n", program, file, text.c_str());
+    if (why != load_failure::none)
+        std::fprintf(stderr, "%s: %s: %s\n", program, file, load_failure_reason(file, why).c_str());
 }
 
 int run_program_body(const char* program, const char* failure_output, int failure_status,

@@ -5,8 +5,9 @@
 
 #include "file_image.h"
 
-// "PROGRAM: FILE: the input is larger than 256 MiB" and the like; nothing for
-// the failures that the program's own output tells.
+// "PROGRAM: FILE: the input is larger than 256 MiB", "PROGRAM: FILE: No such
+// file or directory" and the like (see load_failure_reason); nothing after a
+// load that did not fail.
 void tell_load_failure(const char* program, const char* file, load_failure why);
 
 // Runs a program's body. A failed allocation anywhere in it unwinds (so its
