@@ -141,8 +141,40 @@ TEST(glyphport, reads_standard_input_writes_standard_output_and_limits_the_range
     EXPECT_EQ(two.at(0x3021), dumped_glyphs(cellscope_path, sample_path("shnmk16min.fnt")).at(0x3021));
 
     const full_run_result verbose = glyphport(dir, {"-v", "--range", "3021-3022", sample_path("shnmk16min.fnt"), "v.fnt"});
-    EXPECT_EQ(verbose.err, "glyphport: v.fnt: 2 glyphs written, 0 characters of the set without a glyph, "
-                           "0 glyphs clipped\n");
+    EXPECT_EQ(verbose.err, "glyphport: " + sample_path("shnmk16min.fnt") +
+                               ": the CodeTable is read as Shift_JIS: of its 88 entries 88 are Shift_JIS codes and "
+                               "5 Unicode characters\n"
+                               "glyphport: v.fnt: 2 glyphs written, 0 characters of the set without a glyph, "
+                               "0 glyphs clipped\n");
+}
+
+// The coding of a Zenkaku CodeTable is told by the table as a whole: a stray
+// entry on no Shift_JIS code leaves a Shift_JIS font Shift_JIS, and -v says
+// which reading was taken.
+TEST(glyphport, a_code_table_is_read_the_way_most_of_its_entries_make_sense)
+{
+    struct table_case {
+        const char* what;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> entries;
+        const char* reading;
+        std::size_t glyphs;
+    };
+    const table_case cases[] = {
+        {"shift_jis", {{0x8140, 0x817E}, {0x829F, 0x82F1}, {0x889F, 0x88FC}}, "Shift_JIS: of its 3 entries 3", 240},
+        {"shift_jis_with_a_stray_entry", {{0x8140, 0x817E}, {0x829F, 0x82F1}, {0x889F, 0x88FC}, {0x81FD, 0x81FD}},
+         "Shift_JIS: of its 4 entries 3", 240},
+        {"unicode", {{0x3041, 0x3093}, {0x4E00, 0x4E01}, {0xFF01, 0xFF5E}}, "Unicode: of its 3 entries 0", 177},
+    };
+    for (const table_case& c : cases) {
+        scratch_dir dir;
+        write_file(dir / "font.fnt", fontx2_zenkaku(16, 16, c.entries));
+        const full_run_result r = glyphport(dir, {"-v", "font.fnt", "out.fnt"});
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("glyphport: font.fnt: the CodeTable is read as " + std::string(c.reading)))
+            << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("out.fnt: " + std::to_string(c.glyphs) + " glyphs written"), std::string::npos)
+            << c.what << ": " << r.err;
+    }
 }
 
 // The CodeTable of a FONTX2 file as (first, last) pairs, its glyphs after it.

@@ -3,17 +3,33 @@
 #include "fontx2_view.h"
 #include "glyph_readers.h"
 #include "jis_code.h"
+#include "jis_unicode.h"
 
 namespace {
 
-// A table is taken for Unicode when an entry starts on a code that no
-// Shift_JIS text holds; its large ranges hold valid Shift_JIS values anyway.
-bool unicode_table(const fontx2_view& font)
+// How many CodeTable entries begin and end on a code that makes sense under
+// each reading: a double-byte Shift_JIS code, or a Unicode character that
+// JIS X 0208 or JIS X 0201 has. The table is read the way more of its entries make sense, as
+// Shift_JIS on a tie, so that one stray entry does not turn a whole font.
+struct table_readings {
+    std::size_t shift_jis = 0;
+    std::size_t unicode = 0;
+};
+
+table_readings read_table_both_ways(const fontx2_view& font)
 {
-    for (const fontx2_entry& entry : font.entries)
-        if (entry.end >= entry.start && sjis_to_jis(static_cast<std::uint32_t>(entry.start)) == 0)
-            return true;
-    return false;
+    const auto is_sjis = [](std::int32_t code) { return sjis_to_jis(code) != 0; };
+    const auto is_unicode = [](std::int32_t code) {
+        return unicode_to_jis0208(code) > 0 || unicode_to_jis0201(code) >= 0;
+    };
+    table_readings readings;
+    for (const fontx2_entry& entry : font.entries) {
+        if (entry.end < entry.start)
+            continue;
+        readings.shift_jis += is_sjis(entry.start) && is_sjis(entry.end);
+        readings.unicode += is_unicode(entry.start) && is_unicode(entry.end);
+    }
+    return readings;
 }
 
 }  // namespace
@@ -57,8 +73,14 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         out.result.error = "the CodeTable runs past the end of the file";
         return out.result;
     }
-    const bool unicode = options.codes == fontx2_coding::unicode ||
-                         (options.codes == fontx2_coding::automatic && unicode_table(font));
+    bool unicode = options.codes == fontx2_coding::unicode;
+    if (options.codes == fontx2_coding::automatic) {
+        const table_readings readings = read_table_both_ways(font);
+        unicode = readings.unicode > readings.shift_jis;
+        out.result.note = "the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") + ": of its " +
+                          std::to_string(font.entries.size()) + " entries " + std::to_string(readings.shift_jis) +
+                          " are Shift_JIS codes and " + std::to_string(readings.unicode) + " Unicode characters";
+    }
     out.result.coding = unicode ? source_coding::unicode : source_coding::shift_jis;
     fontx2_cursor cursor;
     auto table_slot = [&](std::int32_t code) -> std::int64_t {
