@@ -150,6 +150,69 @@ TEST(GlyphportSheet, WritesStandardOutputWithToPng)
 
 // Each failure says so on standard error, ends with status 1 (2 for a usage
 // error) and leaves the directory as it was, an old sheet included.
+// Where the glyph's dots (rows of '*' and ' ') stand in the picture at scale 1,
+// the first place from the top left; (-1, -1) where they are nowhere.
+std::pair<int, int> find_glyph(const decoded_png& png, const std::vector<std::string>& rows)
+{
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows[0].size());
+    for (int y = 0; y + height <= png.height; ++y)
+        for (int x = 0; x + width <= png.width; ++x) {
+            bool same = true;
+            for (int r = 0; same && r < height; ++r)
+                for (int c = 0; same && c < width; ++c)
+                    same = png.at(x + c, y + r) == (rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '*' ? 0 : 255);
+            if (same)
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+TEST(GlyphportSheet, CompactSheetHoldsTheGlyphsKeptInCodeOrder)
+{
+    // Five kana given out of order come in code order, two to a line; the
+    // sixth cell of the three lines is shaded.
+    scratch_dir dir;
+    const std::string font = sample_path("shnmk16min.fnt");
+    const std::vector<std::string> args = {"--scale", "1", "--columns", "2", "--text", "おえういあ", font};
+    auto with = [&args](std::vector<std::string> more) {
+        more.insert(more.begin(), args.begin(), args.end());
+        return more;
+    };
+    ASSERT_EQ(glyphport(dir, with({"kana.png"})).status, 0);
+    const decoded_png png = decode_png(read_file(dir / "kana.png"));
+    ASSERT_TRUE(png.ok) << png.error;
+    const std::string dump = run_program(cellscope_path, {font, "-d"}).out;
+    std::vector<std::pair<int, int>> at;
+    for (const glyph_block& block : split_glyphs(std::string_view(dump).substr(dump.find("\n>") + 1))) {
+        if (block.code != 0x2422 && block.code != 0x2424 && block.code != 0x2426 && block.code != 0x2428 &&
+            block.code != 0x242A)
+            continue;
+        std::vector<std::string> rows;
+        for (std::size_t line = block.text.find('\n') + 1; line < block.text.size(); line += 17)
+            rows.push_back(block.text.substr(line, 16));
+        at.push_back(find_glyph(png, rows));
+        ASSERT_GE(at.back().first, 0) << std::hex << block.code;
+    }
+    ASSERT_EQ(at.size(), 5u);
+    EXPECT_EQ(at[1].second, at[0].second);
+    EXPECT_GT(at[1].first, at[0].first);
+    for (const std::size_t i : {2u, 4u}) {
+        EXPECT_EQ(at[i].first, at[0].first);
+        EXPECT_GT(at[i].second, at[i - 2].second);
+    }
+    EXPECT_EQ(at[3], std::make_pair(at[1].first, at[2].second));
+    EXPECT_EQ(png.at(at[1].first + 8, at[4].second + 8), 0xE0);
+    EXPECT_EQ(png.height, at[4].second + 16 + 1);  // the last grid line
+
+    // Other labels, the same cells.
+    ASSERT_EQ(glyphport(dir, with({"--labels", "sjis", "sjis.png"})).status, 0);
+    const decoded_png sjis = decode_png(read_file(dir / "sjis.png"));
+    EXPECT_EQ(sjis.width, png.width);
+    EXPECT_EQ(sjis.height, png.height);
+    EXPECT_NE(sjis.grey, png.grey);
+}
+
 TEST(GlyphportSheet, FailuresWriteNothing)
 {
     const std::string font = sample_path("shnmk16min.fnt");
@@ -170,6 +233,10 @@ TEST(GlyphportSheet, FailuresWriteNothing)
          "glyphport: --scale takes a whole number from 1 to 64\nusage: glyphport [options] INPUT OUTPUT\n"},
         {"scale 65", {"--scale", "65", font, "old.png"}, 2,
          "glyphport: --scale takes a whole number from 1 to 64\nusage: glyphport [options] INPUT OUTPUT\n"},
+        {"no columns", {"--columns", "0", font, "old.png"}, 2,
+         "glyphport: --columns takes a whole number from 1 to 256\nusage: glyphport [options] INPUT OUTPUT\n"},
+        {"unknown labels", {"--labels", "ucs", font, "old.png"}, 2,
+         "glyphport: --labels takes unicode, jis or sjis\nusage: glyphport [options] INPUT OUTPUT\n"},
     };
     for (const sample& s : samples) {
         SCOPED_TRACE(s.what);

@@ -18,6 +18,7 @@
 #include "bdf_write.h"
 #include "c_source_write.h"
 #include "code_selection.h"
+#include "compact_sheet.h"
 #include "file_image.h"
 #include "fontx2_view.h"
 #include "fontx2_write.h"
@@ -67,6 +68,8 @@ struct command_line {
     std::string symbol;                  // of C output; empty: from the output's name
     std::vector<std::string> arguments;  // as given, for the comment of C output
     int scale = 0;  // of a sheet; 0: as the cell height suggests
+    bool compact = false;  // a compact sheet, of the glyphs kept alone
+    compact_sheet_options compact_options;
     bool verbose = false;
     run_request request = run_request::run;
 };
@@ -293,6 +296,30 @@ const option_spec options[] = {
      }},
     {"--scale", "N", "--scale",
      "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
+    {"--compact", "", "--compact", "a sheet of the glyphs kept alone, in code order, each\nlabelled (the default for --text and --text-file)",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.compact = true;
+         return "";
+     }},
+    {"--columns", "N", "--columns", "cells a line of a compact sheet, 1 to 256 (default 16)",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         std::int64_t number = 0;
+         if (!parse_number(value, 10, max_sheet_columns, number) || number < 1)
+             return "--columns takes a whole number from 1 to " + std::to_string(max_sheet_columns);
+         cl.compact = true;
+         cl.compact_options.columns = static_cast<int>(number);
+         return "";
+     }},
+    {"--labels", "unicode|jis|sjis", "--labels", "codes a compact sheet labels its cells with (default:\nthe output's)",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         if (value != "unicode" && value != "jis" && value != "sjis")
+             return "--labels takes unicode, jis or sjis";
+         cl.compact = true;
+         cl.compact_options.labels = value == "unicode" ? sheet_labels::unicode
+                                     : value == "jis"   ? sheet_labels::jis
+                                                        : sheet_labels::sjis;
+         return "";
+     }},
     {"--symbol", "NAME", "--symbol", "name of the array of C output (default: from OUTPUT)",
      [](command_line& cl, std::string_view value) -> usage_error {
          if (!is_c_symbol(value))
@@ -578,12 +605,17 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
             options.first = keep.codes[0].start;
             options.last = keep.codes[0].end;
         }
-        const sheet_result drawn = draw_glyph_sheet(set, options, *sheet);
+        // A text's characters are seldom neighbours on the plane.
+        const bool compact = cl.compact || keep.has_text;
+        compact_sheet_options compact_options = cl.compact_options;
+        compact_options.scale = options.scale;
+        const sheet_result drawn =
+            compact ? draw_compact_sheet(set, compact_options, *sheet) : draw_glyph_sheet(set, options, *sheet);
         if (drawn != sheet_result::drawn) {
             out.error = sheet_result_text(drawn);
             break;
         }
-        if (sheet_observer != nullptr)
+        if (sheet_observer != nullptr && !compact)
             sheet_observer(set, options);
         out.write_error = "cannot encode the sheet";
         out.write = [sheet](const byte_sink& sink) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-// Largest sheet drawn: what PNG readers take by default on either side, and
-// 256 Mi pixels in all.
-constexpr std::int64_t max_sheet_side = 1000000;
-constexpr std::int64_t max_sheet_pixels = std::int64_t{1} << 28;
 constexpr int max_cell_side = 4096;
 
 // How a coding spreads its codes over the lines of a sheet.
@@ -251,4 +247,9 @@ sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options
         draw_hex_text(sheet, 2 * zoom, y, label, g.row_digits, zoom, sheet_ink);
     }
     return sheet_result::drawn;
+}
+
+bool is_sheet_set(const glyph_set& set)
+{
+    return valid_set(set);
 }

@@ -31,6 +31,11 @@ inline constexpr std::uint8_t sheet_no_glyph = 0xE0;
 
 inline constexpr int max_sheet_scale = 64;
 
+// Largest sheet drawn: what PNG readers take by default on either side, and
+// 256 Mi pixels in all.
+inline constexpr std::int64_t max_sheet_side = 1000000;
+inline constexpr std::int64_t max_sheet_pixels = std::int64_t{1} << 28;
+
 struct sheet_options {
     int scale = 1;  // pixels a dot, 1 to max_sheet_scale
     // The codes shown, in the set's coding, both included.
@@ -87,3 +92,7 @@ std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64
 
 // Draws the sheet into `sheet`, which is left empty unless the result is `drawn`.
 sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet);
+
+// Whether a sheet can be drawn of the set: cells of a size it takes, codes
+// of its coding in ascending order, bits that match them.
+bool is_sheet_set(const glyph_set& set);
