@@ -31,7 +31,9 @@ bool is_lzw(std::span<const std::uint8_t> file)
 // Moves what is filled into a larger buffer, of `capacity` bytes.
 void grow(inflated_file& out, std::size_t& capacity, std::size_t wanted)
 {
-    auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+    // Left uninitialised, as make_unique_for_overwrite would (which the web
+    // build's C++ library lacks): every byte is written before it is read.
+    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[wanted]);
     if (out.size > 0)
         std::memcpy(larger.get(), out.bytes.get(), out.size);
     out.bytes = std::move(larger);
