@@ -4,7 +4,7 @@
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const outputs = ['png', 'fnt', 'bdf'];  // the sheet first, so that it shows at once
+const outputs = ['png', 'fnt', 'bdf', 'h'];  // the sheet first, so that it shows at once
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;

@@ -40,7 +40,7 @@ async function convert(request) {
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
   fs.writeFile(request.name, new Uint8Array(request.bytes));
-  const names = {png: 'the sheet', fnt: 'FONTX2', bdf: 'BDF'};
+  const names = {png: 'the sheet', fnt: 'FONTX2', bdf: 'BDF', h: 'C'};
   for (const output of request.outputs) {
     const kind = output.slice(output.lastIndexOf('.') + 1);
     say({type: 'progress', text: 'Writing ' + names[kind] + ' (' + output + ')…'});

@@ -32,7 +32,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUTPUTS = ['png', 'fnt', 'bdf']
+OUTPUTS = ['png', 'fnt', 'bdf', 'h']
 PAGE_FILES = {'/', '/style.css', '/page.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
 # Hosts that Chromium itself calls now and then, whatever page is open (its
 # clock, updater, accounts and default search engine), seen with a blank tab.
@@ -322,6 +322,8 @@ def main():
                  {'size': '16'}, ['--size', '16']),
                 ('IPAGothic half-width, ASCII at 0x5C', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
                  'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
+                ('bold, as a named C array', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), '8x16-r.fnt',
+                 {'bold': True, 'symbol': 'font_8x16'}, ['--bold', '--symbol', 'font_8x16']),
                 ('the BTRON sample', os.path.join(ROOT, 'samples/mincho16.btron'), 'mincho16.btron', {}, []),
                 ('a half-width range as Unicode BDF', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), 'shnm8x16r.fnt',
                  {'range': '20-7E', 'encoding': 'unicode'}, ['--range', '20-7E', '--encoding', 'unicode']),
