@@ -2,14 +2,16 @@
 # target (mingw-deps.sh, wasm-deps.sh): fetches Debian's own source packages
 # at exactly the versions the Linux build uses, and builds them with CMake.
 #
-# The caller sets: tag (the script's name, for its messages), out (its folder
-# under build/), prefix (where the libraries are installed) and toolchain (a
-# CMake toolchain file). Sources come through apt-get with a private
+# The caller, from the root of the tree, sets tag (the script's name) and
+# toolchain (a CMake toolchain file); the sources and builds go into
+# build/$tag, the libraries into build/$tag/prefix. Sources come through apt-get with a private
 # configuration under $out/apt, so the system's sources and package lists stay
 # as they are. apt checks the Release files' signatures against Debian's
 # archive keyring and every downloaded file against the hashes they sign;
 # these functions refuse any repository apt could not authenticate.
 
+out=$(pwd)/build/$tag
+prefix=$out/prefix
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 log=$out/log
 

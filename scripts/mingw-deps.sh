@@ -5,11 +5,8 @@
 # in build/mingw-deps/prefix and rebuilt only when a version changes.
 set -eu
 cd "$(dirname "$0")/.."
-root=$(pwd)
 tag=mingw-deps
-out=$root/build/mingw-deps
-prefix=$out/prefix
-toolchain=$root/cmake/mingw-w64.cmake
+toolchain=$(pwd)/cmake/mingw-w64.cmake
 . scripts/debian-sources.sh
 
 freetype=$(version_of libfreetype-dev)

@@ -5,11 +5,8 @@
 # build/wasm-deps/prefix and rebuilt only when a version changes.
 set -eu
 cd "$(dirname "$0")/.."
-root=$(pwd)
 tag=wasm-deps
-out=$root/build/wasm-deps
-prefix=$out/prefix
-toolchain=$root/cmake/emscripten.cmake
+toolchain=$(pwd)/cmake/emscripten.cmake
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 . scripts/debian-sources.sh
 
