@@ -1,0 +1,451 @@
+// POSIX systems: signals, flock, rename and the file's attributes.
+#include "platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform_side_files.h"
+
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+namespace {
+
+std::string directory_of(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t creation_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Six letters or digits from the system's random numbers, as mkstemp uses.
+std::string random_suffix()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[6] = {};
+    if (getentropy(random, sizeof random) != 0)
+        return {};
+    std::string suffix;
+    for (const unsigned char r : random)
+        suffix += letters[r % (sizeof letters - 1)];
+    return suffix;
+}
+
+// Every signal that a handler may catch and whose default action ends the
+// program (SIGXFSZ aside, which start_program ignores).
+constexpr int named_exit_signals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+sigset_t exit_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : named_exit_signals)
+        sigaddset(&set, signal_number);
+#ifdef SIGRTMIN
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        sigaddset(&set, signal_number);
+#endif
+    return set;
+}
+
+void remove_watched_and_exit(int signal_number)
+{
+    for (auto& slot : watched_temp_files) {
+        const char* name = slot.load();
+        if (name != nullptr)
+            unlink(name);
+    }
+    // The handler was reset on entry; once it returns, the signal ends the
+    // program with the status it would have had.
+    raise(signal_number);
+}
+
+// The kernel's rule for links in sticky world-writable directories: followed
+// only when the link belongs to this user or to the directory's owner.
+bool may_follow_link(const std::string& link, const struct stat& link_stat)
+{
+    struct stat dir {};
+    if (stat(directory_of(link).c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link_stat.st_uid == geteuid() || link_stat.st_uid == dir.st_uid;
+}
+
+[[maybe_unused]] bool refused(int error)  // used where extended attributes are copied
+{
+    return error == EPERM || error == EACCES;
+}
+
+// A file system that has no place for a mode, an owner or an attribute (FAT,
+// and FUSE file systems that leave the call out) gets the file without it.
+bool cannot_keep(int error)
+{
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Gives the new file the old one's owner and group as far as this user may:
+// the group alone when the owner may not be given away, neither when this
+// user belongs to no such group.
+bool copy_owner(int fd, const struct stat& old)
+{
+    if (old.st_uid == geteuid() && old.st_gid == getegid())
+        return true;
+    if (fchown(fd, old.st_uid, old.st_gid) == 0)
+        return true;
+    if (errno != EINVAL && !cannot_keep(errno))
+        return false;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+        return true;
+    return errno == EINVAL || cannot_keep(errno);
+}
+
+// Extended attributes, access control lists among them. One that this user
+// may not read or set is left out; any other failure fails the copy.
+bool copy_attributes(int fd, const std::string& old)
+{
+#ifdef __linux__
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = listxattr(old.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP || refused(errno);
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : listxattr(old.c_str(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(&names[at]) + 1) {
+        const char* name = &names[at];
+        ssize_t got = -1;
+        for (;;) {
+            const ssize_t size = getxattr(old.c_str(), name, nullptr, 0);
+            if (size < 0)
+                break;
+            value.resize(static_cast<std::size_t>(size));
+            got = size == 0 ? 0 : getxattr(old.c_str(), name, value.data(), value.size());
+            if (got >= 0 || errno != ERANGE)
+                break;
+        }
+        if (got < 0) {
+            if (errno == ENODATA || refused(errno))
+                continue;
+            return false;
+        }
+        if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0 && !refused(errno) &&
+            !cannot_keep(errno))
+            return false;
+    }
+#else
+    (void)fd;
+    (void)old;
+#endif
+    return true;
+}
+
+// Nesting depth of exit_signal_guard and the mask that the outermost replaced.
+int guard_depth = 0;
+sigset_t unguarded_mask;
+
+}  // namespace
+
+void start_program(int&, char**&)
+{
+    // A write past `ulimit -f` then fails with EFBIG, and the run fails as
+    // for any other write error.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const sigset_t signals = exit_signal_set();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction old {};
+        // A signal ignored by whoever started the program stays ignored, and
+        // one that a handler already took (a sanitizer's) stays its own.
+        if (sigismember(&signals, signal_number) != 1 || sigaction(signal_number, nullptr, &old) != 0 ||
+            (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_watched_and_exit;
+        sigfillset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+std::FILE* open_file(const char* name, const char* mode)
+{
+    return std::fopen(name, mode);
+}
+
+std::FILE* open_regular_file(const char* name)
+{
+    if (file_behind(name).empty())
+        return nullptr;
+    // Opening a FIFO for reading would wait for a writer: open without
+    // waiting, look, and only then read as usual.
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        stream = fdopen(fd, "rb");
+    if (stream == nullptr)
+        close(fd);
+    return stream;
+}
+
+file_kind kind_of_file(const char* name)
+{
+    struct stat st {};
+    if (stat(name, &st) != 0)
+        return errno == ENOENT ? file_kind::missing : file_kind::other;
+    return S_ISREG(st.st_mode) ? file_kind::regular : file_kind::other;
+}
+
+bool is_directory(const char* name)
+{
+    struct stat st {};
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string file_behind(const char* name)
+{
+    // As many links in a row as the kernel follows.
+    constexpr int most_links = 40;
+    std::string path = name;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;  // a missing final target is the file to create
+        if (links == most_links || !may_follow_link(path, st))
+            return {};
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+            return {};
+        target.resize(static_cast<std::size_t>(length));
+        path = target[0] == '/' ? target : directory_of(path) + "/" + target;
+    }
+}
+
+bool may_replace_file(const char* name)
+{
+    struct stat st {};
+    if (stat(name, &st) != 0)
+        return errno == ENOENT;
+    // Read-only for everyone is the file's own rule, which root keeps too.
+    return (st.st_mode & 0222) != 0 && access(name, W_OK) == 0;
+}
+
+std::FILE* create_temp_file(const std::string& target, std::string& temp)
+{
+    struct stat st {};
+    const bool existing = stat(target.c_str(), &st) == 0;
+    const mode_t mode = existing ? st.st_mode & 07777 : creation_mode();
+    std::string name = directory_of(target) + "/." + base_of(target) + "." + new_marker + "XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    // Held while the file is written: a run that finds it is told that its
+    // writer lives (see remove_left_file). A file system without locks
+    // leaves that to the directory's lock.
+    flock(fd, LOCK_EX | LOCK_NB);
+    std::FILE* stream = nullptr;
+    try {
+        // The mode comes last: a change of owner may clear some of its bits.
+        const bool made = !existing || (copy_owner(fd, st) && copy_attributes(fd, target));
+        stream = made && (fchmod(fd, mode) == 0 || cannot_keep(errno)) ? fdopen(fd, "wb") : nullptr;
+    } catch (...) {
+        close(fd);
+        unlink(name.c_str());
+        throw;
+    }
+    if (stream == nullptr) {
+        close(fd);
+        unlink(name.c_str());
+        return nullptr;
+    }
+    temp = std::move(name);
+    return stream;
+}
+
+bool sync_file(std::FILE* stream)
+{
+    return fsync(fileno(stream)) == 0;
+}
+
+bool rename_file(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void sync_directory_of(const std::string& name)
+{
+    const int dir = open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+bool keep_old_file(const std::string& target, std::string& kept)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string suffix = random_suffix();
+        if (suffix.empty())
+            return false;
+        std::string name = directory_of(target) + "/." + base_of(target) + "." + old_marker + suffix;
+        if (link(target.c_str(), name.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (errno != EMLINK && !cannot_keep(errno))
+                return false;
+            // No hard links here (or none this user may make): the old file
+            // moves aside instead, and is missing under its name for as
+            // long as the next rename takes.
+            struct stat st {};
+            if (lstat(name.c_str(), &st) == 0 || std::rename(target.c_str(), name.c_str()) != 0)
+                return false;
+        }
+        kept = std::move(name);
+        return true;
+    }
+    return false;
+}
+
+void remove_file(const std::string& name)
+{
+    unlink(name.c_str());
+}
+
+exit_signal_guard::exit_signal_guard()
+{
+    if (guard_depth++ > 0)
+        return;
+    const sigset_t held = exit_signal_set();
+    sigprocmask(SIG_BLOCK, &held, &unguarded_mask);
+}
+
+exit_signal_guard::~exit_signal_guard()
+{
+    if (--guard_depth == 0)
+        sigprocmask(SIG_SETMASK, &unguarded_mask, nullptr);
+}
+
+directory_lock::~directory_lock()
+{
+    // Closing the directory gives up the lock.
+    if (handle >= 0)
+        close(static_cast<int>(handle));
+}
+
+bool open_directory_lock(const std::string& file, directory_lock& lock)
+{
+    const int fd = open(directory_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    directory_lock opened;
+    opened.handle = fd;
+    opened.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    opened.folder = directory_of(file);
+    lock = std::move(opened);
+    return true;
+}
+
+lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline)
+{
+    if (lock.handle < 0)
+        return lock_state::unavailable;
+    // Asked again at short steps: no timer signal comes into the run.
+    for (;;) {
+        if (flock(static_cast<int>(lock.handle), LOCK_EX | LOCK_NB) == 0) {
+            lock.held = true;
+            return lock_state::held;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return lock_state::unavailable;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return lock_state::busy;
+        usleep(20000);
+    }
+}
+
+std::vector<left_file> find_left_files(const std::string& target)
+{
+    const std::string dir_name = directory_of(target);
+    std::vector<left_file> left;
+    DIR* dir = opendir(dir_name.c_str());
+    if (dir == nullptr)
+        return left;
+    const std::string prefix = "." + base_of(target) + ".";
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        const char* marker = side_file_marker(name, prefix);
+        struct stat st {};
+        const std::string path = dir_name + "/" + name;
+        if (marker != nullptr && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            left.push_back({path, marker == old_marker});
+    }
+    closedir(dir);
+    return left;
+}
+
+void remove_left_file(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat held {};
+    struct stat named {};
+    // Still this user's file under that name, and no writer holds its lock.
+    const bool ours = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+                      lstat(name.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                      named.st_ino == held.st_ino;
+    if (ours && (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK))
+        unlink(name.c_str());
+    close(fd);
+}
