@@ -79,7 +79,8 @@ using usage_error = std::string;
 
 bool parse_number(std::string_view text, int base, std::int64_t limit, std::int64_t& value)
 {
-    if (text.empty() || text.size() > fontx2_name_size)
+    // Eight digits hold every number an option takes, and cannot overflow.
+    if (text.empty() || text.size() > 8)
         return false;
     value = 0;
     for (const char c : text) {
@@ -160,7 +161,7 @@ usage_error set_cell(command_line& cl, std::string_view value)
 
 usage_error set_name(command_line& cl, std::string_view value)
 {
-    if (value.empty() || value.size() > 8 ||
+    if (value.empty() || value.size() > fontx2_name_size ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
         return "--name takes 1 to 8 printable ASCII characters";
     cl.name = std::string(value);
