@@ -358,15 +358,27 @@ void print_help()
     std::fputs(usage_line, stdout);
     std::fputs(help_intro, stdout);
     constexpr std::size_t help_column = 21;
+    // Printed piece by piece: GCC 12 warns falsely about joined strings here.
+    const auto indent = [](std::size_t column) { std::printf("%*s", static_cast<int>(column), ""); };
     for (const option_spec& option : options) {
-        std::string left = "  " + std::string(option.name);
-        if (!option.value.empty())
-            left += " " + std::string(option.value);
-        std::string text = left.size() + 1 > help_column ? left + "\n" + std::string(help_column, ' ')
-                                                         : left + std::string(help_column - left.size(), ' ');
-        for (const char c : option.help)
-            text += c == '\n' ? "\n" + std::string(help_column, ' ') : std::string(1, c);
-        std::fputs((text + "\n").c_str(), stdout);
+        std::size_t column = 2 + option.name.size();
+        std::printf("  %.*s", static_cast<int>(option.name.size()), option.name.data());
+        if (!option.value.empty()) {
+            std::printf(" %.*s", static_cast<int>(option.value.size()), option.value.data());
+            column += 1 + option.value.size();
+        }
+        if (column + 1 > help_column) {
+            std::fputc('\n', stdout);
+            indent(help_column);
+        } else {
+            indent(help_column - column);
+        }
+        for (const char c : option.help) {
+            std::fputc(c, stdout);
+            if (c == '\n')
+                indent(help_column);
+        }
+        std::fputc('\n', stdout);
     }
 }
 
