@@ -6,11 +6,16 @@
 //   png_floor FONT ROWS OUT.png       reads FONT and ROWS whole, encodes the
 //                                     rows with libpng in that format and with
 //                                     the settings glyphport uses (deflate level
-//                                     9, memory level 9, strategy Z_FILTERED,
+//                                     6, memory level 9, strategy Z_FILTERED,
 //                                     row filters only at 8 bits, 1 MiB IDAT
 //                                     chunks), writes the file beside OUT.png,
 //                                     syncs it, renames it over OUT.png and
 //                                     syncs the directory
+//
+//   png_floor --levels ROWS           for deflate levels 1 to 9 with the
+//                                     filtered and the default strategy: the
+//                                     least time of three encodings of the
+//                                     rows (ms) and the file's bytes
 //
 // It shares no code with the font library, so a fault there cannot move the
 // floor it is measured against.
@@ -21,11 +26,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -148,12 +155,13 @@ void append(png_structp png, png_bytep data, std::size_t size)
 
 void flush(png_structp) {}
 
-int encode(const char* font, const char* rows_name, const char* target)
-{
-    const std::vector<std::uint8_t> font_bytes = read_whole(font);
-    const std::vector<std::uint8_t> rows_bytes = read_whole(rows_name);
-    const rows_file r = parse_rows(rows_bytes);
+struct deflate_settings {
+    int level = 6;  // glyphport's
+    int strategy = Z_FILTERED;
+};
 
+std::vector<std::uint8_t> encode_rows(const rows_file& r, const deflate_settings& settings)
+{
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -167,9 +175,9 @@ int encode(const char* font, const char* rows_name, const char* target)
         palette[i] = {r.palette[3 * i], r.palette[3 * i + 1], r.palette[3 * i + 2]};
     if (r.color_type == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_compression_level(png, Z_BEST_COMPRESSION);
+    png_set_compression_level(png, settings.level);
     png_set_compression_mem_level(png, 9);
-    png_set_compression_strategy(png, Z_FILTERED);
+    png_set_compression_strategy(png, settings.strategy);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, r.bit_depth < 8 ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_set_compression_buffer_size(png, png_size_t{1} << 20);
     png_write_info(png, info);
@@ -177,6 +185,38 @@ int encode(const char* font, const char* rows_name, const char* target)
         png_write_row(png, r.rows + y * r.row_bytes);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The choice of deflate settings: each level with either strategy, the
+// least time of three encodings and the bytes.
+int compare_levels(const char* rows_name)
+{
+    const std::vector<std::uint8_t> rows_bytes = read_whole(rows_name);
+    const rows_file r = parse_rows(rows_bytes);
+    for (const int strategy : {Z_FILTERED, Z_DEFAULT_STRATEGY}) {
+        for (int level = 1; level <= 9; ++level) {
+            double best = 1e30;
+            std::size_t size = 0;
+            for (int i = 0; i < 3; ++i) {
+                timespec start{};
+                timespec end{};
+                clock_gettime(CLOCK_MONOTONIC, &start);
+                size = encode_rows(r, {level, strategy}).size();
+                clock_gettime(CLOCK_MONOTONIC, &end);
+                best = std::min(best, (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6);
+            }
+            std::printf("%s %d %.1f %zu\n", strategy == Z_FILTERED ? "filtered" : "default", level, best, size);
+        }
+    }
+    return 0;
+}
+
+int encode(const char* font, const char* rows_name, const char* target)
+{
+    const std::vector<std::uint8_t> font_bytes = read_whole(font);
+    const std::vector<std::uint8_t> rows_bytes = read_whole(rows_name);
+    const std::vector<std::uint8_t> out = encode_rows(parse_rows(rows_bytes), {});
 
     const std::string path = target;
     const auto slash = path.rfind('/');
@@ -200,8 +240,10 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--rows") == 0)
         return make_rows(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--levels") == 0)
+        return compare_levels(argv[2]);
     if (argc == 4)
         return encode(argv[1], argv[2], argv[3]);
-    std::fprintf(stderr, "usage: png_floor --rows SHEET.png ROWS | png_floor FONT ROWS OUT.png\n");
+    std::fprintf(stderr, "usage: png_floor --rows SHEET.png ROWS | png_floor FONT ROWS OUT.png | png_floor --levels ROWS\n");
     return 2;
 }

@@ -296,4 +296,52 @@ TEST(GlyphSheet, DefaultScaleIsTwoUpTo16Lines)
     EXPECT_EQ(default_sheet_scale(set_of(glyph_coding::jis0208, 12, 17, {})), 1);
 }
 
+// Written a band at a time, a sheet decodes to the pixels of the whole sheet
+// drawn at once, whatever the bands' height: one row, a few rows that end
+// inside glyphs and labels, a line of cells, the whole sheet. The greys
+// declared are those the sheet shows, so the PNG's format is the whole
+// sheet's too.
+TEST(GlyphSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
+{
+    glyph_set full_line = set_of(glyph_coding::single_byte, 10, 8, {});
+    for (std::int32_t code = 0; code < 256; ++code)
+        full_line.codes.push_back(code);
+    full_line.bits.assign(256 * 16, 0xA5);
+    struct sample {
+        const char* what;
+        glyph_set set;
+        sheet_options options;
+    };
+    const sample samples[] = {
+        {"JIS at scale 1", jis_fixture(), {.scale = 1}},
+        {"JIS at scale 3", jis_fixture(), {.scale = 3}},
+        {"JIS, one code", jis_fixture(), {.scale = 2, .first = 0x2122, .last = 0x2122}},
+        {"Unicode", set_of(glyph_coding::unicode, 10, 8, {{0x3042, arrow}, {0x1F600, frame}}), {.scale = 2}},
+        {"single-byte, every cell drawn", full_line, {.scale = 2}},
+    };
+    for (const sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        grey_image whole;
+        ASSERT_EQ(draw_glyph_sheet(s.set, s.options, whole), sheet_result::drawn);
+        const decoded_png reference = decode_png(encode_png(whole));
+        ASSERT_TRUE(reference.ok) << reference.error;
+        sheet_layout layout;
+        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn);
+        for (const int rows : {1, 7, layout.pitch_y(), whole.height}) {
+            SCOPED_TRACE(rows);
+            grey_bands bands = sheet_bands(s.set, layout);
+            bands.band_height = rows;
+            std::vector<std::uint8_t> file;
+            ASSERT_TRUE(write_png(bands, append_to(file)));
+            const decoded_png png = decode_png(file);
+            ASSERT_TRUE(png.ok) << png.error;
+            EXPECT_EQ(png.width, whole.width);
+            EXPECT_EQ(png.height, whole.height);
+            EXPECT_EQ(png.bit_depth, reference.bit_depth);
+            EXPECT_EQ(png.color_type, reference.color_type);
+            EXPECT_EQ(png.grey, whole.pixels);
+        }
+    }
+}
+
 }  // namespace

@@ -33,6 +33,24 @@ full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>
     return run_program_in(dir.path, glyphport_path, args);
 }
 
+// The sample road's sheet, committed as the earlier encoder wrote it: the
+// bytes may differ now, the pixels may not.
+TEST(GlyphportSheet, SampleSheetDecodesToThePixelsOfTheCommittedOne)
+{
+    const scratch_dir dir;
+    const full_run_result run = glyphport(dir, {"--range", "2421-257E", sample_path("shnmk16min.fnt"), "kana.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const decoded_png drawn = decode_png(read_file(dir.path / "kana.png"));
+    const decoded_png committed = decode_png(read_file(sample_path("shnmk16min-kana.png")));
+    ASSERT_TRUE(drawn.ok) << drawn.error;
+    ASSERT_TRUE(committed.ok) << committed.error;
+    EXPECT_EQ(drawn.width, committed.width);
+    EXPECT_EQ(drawn.height, committed.height);
+    EXPECT_EQ(drawn.bit_depth, committed.bit_depth);
+    EXPECT_EQ(drawn.color_type, committed.color_type);
+    EXPECT_TRUE(drawn.grey == committed.grey);
+}
+
 TEST(GlyphportSheet, SheetsOfRealFontsArePngOfTheSizeTheirGlyphsMake)
 {
     const fs::path shinonome = "/usr/share/fonts/X11/misc/shnmk16.pcf.gz";

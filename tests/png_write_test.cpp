@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,32 @@ TEST(EncodePng, RefusesAPictureWhosePixelsDoNotMatchItsSize)
     image.width = -13;
     image.height = -5;
     EXPECT_TRUE(encode_png(image).empty());
+}
+
+// A picture drawn in bands is refused when it shows a grey it did not
+// declare, and when the sink fails; nothing that decodes is made of either.
+TEST(EncodePng, BandsRefuseAGreyNotDeclaredAndAFailingSink)
+{
+    const grey_image image = picture_of({0, 0x55, 0xAA, 0xFF});
+    grey_bands bands;
+    bands.width = image.width;
+    bands.height = image.height;
+    bands.band_height = 2;
+    bands.greys[0] = bands.greys[0x55] = bands.greys[0xFF] = true;  // not 0xAA
+    bands.draw = [&image](int top, grey_image& band) {
+        std::copy_n(image.pixels.begin() + top * image.width, band.pixels.size(), band.pixels.begin());
+    };
+    std::vector<std::uint8_t> file;
+    EXPECT_FALSE(write_png(bands, append_to(file)));
+    EXPECT_FALSE(decode_png(file).ok);
+
+    bands.greys[0xAA] = true;
+    int calls = 0;
+    EXPECT_FALSE(write_png(bands, [&calls](std::span<const std::uint8_t>) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+    file.clear();
+    ASSERT_TRUE(write_png(bands, append_to(file)));
+    EXPECT_EQ(decode_png(file).grey, image.pixels);
 }
 
 }  // namespace

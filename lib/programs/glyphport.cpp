@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
@@ -610,7 +609,6 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
         break;
     }
     case output_format::png: {
-        auto sheet = std::make_shared<grey_image>();
         sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
         // A single range of the output's codes draws as a range always has.
         const code_selection& keep = cl.keep;
@@ -618,22 +616,34 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
             options.first = keep.codes[0].start;
             options.last = keep.codes[0].end;
         }
-        // A text's characters are seldom neighbours on the plane.
-        const bool compact = cl.compact || keep.has_text;
-        compact_sheet_options compact_options = cl.compact_options;
-        compact_options.scale = options.scale;
-        const sheet_result drawn =
-            compact ? draw_compact_sheet(set, compact_options, *sheet) : draw_glyph_sheet(set, options, *sheet);
-        if (drawn != sheet_result::drawn) {
-            out.error = sheet_result_text(drawn);
+        out.write_error = "cannot encode the sheet";
+        // A text's characters are seldom neighbours on the plane. A compact
+        // sheet, of a subset, is drawn whole; a plane's sheet a band at a time.
+        if (cl.compact || keep.has_text) {
+            compact_sheet_options compact_options = cl.compact_options;
+            compact_options.scale = options.scale;
+            grey_image sheet;
+            const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet);
+            if (drawn != sheet_result::drawn) {
+                out.error = sheet_result_text(drawn);
+                break;
+            }
+            out.write = [sheet = std::move(sheet)](const byte_sink& sink) {
+                const std::vector<std::uint8_t> png = encode_png(sheet);
+                return !png.empty() && sink(png);
+            };
             break;
         }
-        if (sheet_observer != nullptr && !compact)
+        sheet_layout layout;
+        const sheet_result laid_out = lay_out_glyph_sheet(set, options, layout);
+        if (laid_out != sheet_result::drawn) {
+            out.error = sheet_result_text(laid_out);
+            break;
+        }
+        if (sheet_observer != nullptr)
             sheet_observer(set, options);
-        out.write_error = "cannot encode the sheet";
-        out.write = [sheet](const byte_sink& sink) {
-            const std::vector<std::uint8_t> png = encode_png(*sheet);
-            return !png.empty() && sink(png);
+        out.write = [&set, layout = std::move(layout)](const byte_sink& sink) {
+            return write_png(sheet_bands(set, layout), sink);
         };
         break;
     }

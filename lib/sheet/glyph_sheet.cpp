@@ -1,6 +1,7 @@
 #include "glyph_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +83,7 @@ int hex_digits_of(std::uint32_t value)
 
 void set_geometry(sheet_layout& g, const glyph_set& set, int scale)
 {
+    g.scale = scale;
     g.cell_width = set.cell_width * scale;
     g.cell_height = set.cell_height * scale;
     // Labels grow with the scale as long as a column's label fits its cell.
@@ -100,20 +102,27 @@ std::uint8_t* pixel_row(grey_image& image, int y)
     return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
 }
 
-void draw_glyph(grey_image& sheet, const sheet_layout& g, int scale, int x, int y,
-                std::span<const std::uint8_t> bits, int width, std::size_t row_bytes)
+// Draws the glyph whose cell's top left pixel is (x, y) of the sheet into the
+// band that holds the sheet's rows from `top` on; rows outside it are left out.
+void draw_glyph(grey_image& band, int top, const sheet_layout& g, int x, int y, std::span<const std::uint8_t> bits,
+                int width, std::size_t row_bytes)
 {
-    const auto height = bits.size() / row_bytes;
-    for (std::size_t row = 0; row < height; ++row) {
-        std::uint8_t* out = pixel_row(sheet, y + static_cast<int>(row) * scale) + x;
-        const auto dots = bits.subspan(row * row_bytes, row_bytes);
+    const int scale = g.scale;
+    const int first = std::max(0, (top - y) / scale);
+    const int last = std::min(g.cell_height / scale, (top + band.height - y + scale - 1) / scale);
+    for (int row = first; row < last; ++row) {
+        const int y0 = std::max(y + row * scale, top);
+        const int y1 = std::min(y + (row + 1) * scale, top + band.height);
+        if (y0 >= y1)
+            continue;
+        std::uint8_t* out = pixel_row(band, y0 - top) + x;
+        const auto dots = bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes);
         for (int dot = 0; dot < width; ++dot) {
             const bool inked = (dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1;
             std::memset(out + dot * scale, inked ? sheet_ink : sheet_paper, static_cast<std::size_t>(scale));
         }
-        for (int copy = 1; copy < scale; ++copy)
-            std::memcpy(out + static_cast<std::ptrdiff_t>(copy) * sheet.width, out,
-                        static_cast<std::size_t>(g.cell_width));
+        for (int copy = y0 + 1; copy < y1; ++copy)
+            std::memcpy(pixel_row(band, copy - top) + x, out, static_cast<std::size_t>(g.cell_width));
     }
 }
 
@@ -192,6 +201,91 @@ std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64
            layout.first_column + static_cast<int>(column);
 }
 
+std::array<bool, 256> sheet_greys(const glyph_set& set, const sheet_layout& g)
+{
+    std::array<bool, 256> used{};
+    used[sheet_paper] = used[sheet_ink] = used[sheet_grid] = true;
+    // A cell without a glyph is shaded: fewer glyphs drawn than cells shown.
+    const line_scheme scheme = scheme_of(g.coding);
+    const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);
+    const auto end = std::upper_bound(begin, set.codes.end(), g.last);
+    const auto drawn = std::count_if(begin, end, [&](std::int32_t code) {
+        const int column = column_of(scheme, code) - g.first_column;
+        return column >= 0 && column < g.columns;
+    });
+    used[sheet_no_glyph] = drawn < static_cast<std::int64_t>(g.lines.size()) * g.columns;
+    return used;
+}
+
+void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_image& band)
+{
+    const line_scheme scheme = scheme_of(set.coding);
+    const std::vector<int>& lines = g.lines;
+    const auto line_count = static_cast<int>(lines.size());
+    std::fill(band.pixels.begin(), band.pixels.end(), sheet_paper);
+
+    // Pixel rows through the grid: a grid line, or a line of shaded cells.
+    const auto grid_width = static_cast<std::size_t>(g.width - g.left);
+    for (int y = std::max(top, g.top); y < top + band.height; ++y) {
+        const int line = (y - g.top) / g.pitch_y();
+        const int row = (y - g.top) % g.pitch_y();
+        if (line > line_count || (line == line_count && row != 0))
+            break;
+        std::uint8_t* out = pixel_row(band, y - top) + g.left;
+        if (row == 0) {
+            std::memset(out, sheet_grid, grid_width);
+            continue;
+        }
+        for (std::size_t x = 0; x < grid_width; ++x)
+            out[x] = x % static_cast<std::size_t>(g.pitch_x()) == 0 ? sheet_grid : sheet_no_glyph;
+    }
+
+    // The lines of cells the band crosses, and their glyphs.
+    const int first_line = std::max(0, (top - g.top) / g.pitch_y());
+    const int end_line = std::min(line_count, (top + band.height - g.top) / g.pitch_y() + 1);
+    const std::size_t row_bytes = glyph_row_bytes(set);
+    const int zoom = g.label_zoom;
+    for (int line = first_line; line < end_line; ++line) {
+        const std::int32_t line_first = std::max(g.first, lines[static_cast<std::size_t>(line)] << scheme.line_shift);
+        const std::int32_t line_last =
+            std::min(g.last, ((lines[static_cast<std::size_t>(line)] + 1) << scheme.line_shift) - 1);
+        const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), line_first);
+        const auto end = std::upper_bound(begin, set.codes.end(), line_last);
+        for (auto code = begin; code != end; ++code) {
+            const int column = column_of(scheme, *code) - g.first_column;
+            if (column < 0 || column >= g.columns)
+                continue;
+            const auto index = static_cast<std::size_t>(code - set.codes.begin());
+            draw_glyph(band, top, g, g.cell_x(column), g.cell_y(line), glyph_bits(set, index), set.cell_width,
+                       row_bytes);
+        }
+        const int y = g.cell_y(line) + (g.cell_height - hex_digit_height * zoom) / 2;
+        const auto label = set.coding == glyph_coding::jis0208
+                               ? static_cast<std::uint32_t>(lines[static_cast<std::size_t>(line)])
+                               : static_cast<std::uint32_t>(lines[static_cast<std::size_t>(line)]) << 4;
+        draw_hex_text(band, 2 * zoom, y - top, label, g.row_digits, zoom, sheet_ink);
+    }
+    if (top < g.top) {
+        for (int column = 0; column < g.columns; ++column) {
+            const int x = g.cell_x(column) + (g.cell_width - hex_text_width(g.column_digits, zoom)) / 2;
+            draw_hex_text(band, x, 2 * zoom - top,
+                          static_cast<std::uint32_t>(scheme.first_cell_code + g.first_column + column),
+                          g.column_digits, zoom, sheet_ink);
+        }
+    }
+}
+
+grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout)
+{
+    grey_bands bands;
+    bands.width = static_cast<int>(layout.width);
+    bands.height = static_cast<int>(layout.height);
+    bands.band_height = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{1} << 20) / layout.width, 1, layout.height));
+    bands.greys = sheet_greys(set, layout);
+    bands.draw = [&set, &layout](int top, grey_image& band) { draw_sheet_band(set, layout, top, band); };
+    return bands;
+}
+
 sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
 {
     sheet = {};
@@ -199,53 +293,10 @@ sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options
     const sheet_result laid_out = lay_out_glyph_sheet(set, options, g);
     if (laid_out != sheet_result::drawn)
         return laid_out;
-    const line_scheme scheme = scheme_of(set.coding);
-    const std::vector<int>& lines = g.lines;
-    const int first_column = g.first_column;
-    const int columns = g.columns;
-    const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);
-    const auto end = std::upper_bound(begin, set.codes.end(), g.last);
-
     sheet.width = static_cast<int>(g.width);
     sheet.height = static_cast<int>(g.height);
-    sheet.pixels.assign(static_cast<std::size_t>(g.width * g.height), sheet_paper);
-
-    // One pixel row through a line of cells: the grid, every cell shaded.
-    std::vector<std::uint8_t> shaded(static_cast<std::size_t>(g.width) - static_cast<std::size_t>(g.left));
-    for (std::size_t x = 0; x < shaded.size(); ++x)
-        shaded[x] = x % static_cast<std::size_t>(g.pitch_x()) == 0 ? sheet_grid : sheet_no_glyph;
-    for (std::size_t line = 0; line <= lines.size(); ++line) {
-        const int y = g.top + static_cast<int>(line) * g.pitch_y();
-        std::memset(pixel_row(sheet, y) + g.left, sheet_grid, shaded.size());
-        for (int row = 1; line < lines.size() && row <= g.cell_height; ++row)
-            std::memcpy(pixel_row(sheet, y + row) + g.left, shaded.data(), shaded.size());
-    }
-
-    const std::size_t row_bytes = glyph_row_bytes(set);
-    std::size_t line = 0;
-    for (auto code = begin; code != end; ++code) {
-        while (lines[line] != line_of(scheme, *code))
-            ++line;
-        const int column = column_of(scheme, *code) - first_column;
-        if (column < 0 || column >= columns)
-            continue;
-        const auto index = static_cast<std::size_t>(code - set.codes.begin());
-        draw_glyph(sheet, g, options.scale, g.cell_x(column), g.cell_y(static_cast<int>(line)),
-                   glyph_bits(set, index), set.cell_width, row_bytes);
-    }
-
-    const int zoom = g.label_zoom;
-    for (int column = 0; column < columns; ++column) {
-        const int x = g.cell_x(column) + (g.cell_width - hex_text_width(g.column_digits, zoom)) / 2;
-        draw_hex_text(sheet, x, 2 * zoom, static_cast<std::uint32_t>(scheme.first_cell_code + first_column + column),
-                      g.column_digits, zoom, sheet_ink);
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int y = g.cell_y(static_cast<int>(i)) + (g.cell_height - hex_digit_height * zoom) / 2;
-        const auto label = set.coding == glyph_coding::jis0208 ? static_cast<std::uint32_t>(lines[i])
-                                                               : static_cast<std::uint32_t>(lines[i]) << 4;
-        draw_hex_text(sheet, 2 * zoom, y, label, g.row_digits, zoom, sheet_ink);
-    }
+    sheet.pixels.resize(static_cast<std::size_t>(g.width * g.height));
+    draw_sheet_band(set, g, 0, sheet);
     return sheet_result::drawn;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -67,6 +68,7 @@ struct sheet_layout {
     std::vector<int> lines;  // each line of cells drawn: its first code >> 8 (JIS) or >> 4
     int first_column = 0;    // the line's cells shown: a range within one line shows only its own
     int columns = 0;
+    int scale = 1;       // pixels a dot
     int cell_width = 0;  // pixels
     int cell_height = 0;
     int label_zoom = 1;
@@ -89,6 +91,18 @@ sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& opti
 // The code whose cell holds the pixel (x, y) of a sheet, whether it has a
 // glyph or not; nullopt on a label, the grid or outside the cells.
 std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y);
+
+// The greys a laid out sheet shows, of the four above: paper, ink and grid
+// always, the shade where a cell shown has no glyph.
+std::array<bool, 256> sheet_greys(const glyph_set& set, const sheet_layout& layout);
+
+// Draws the rows of a laid out sheet from `top` on into `band`, which is as
+// wide as the sheet and as high as the rows it takes; any band gives the
+// rows that the whole sheet has there.
+void draw_sheet_band(const glyph_set& set, const sheet_layout& layout, int top, grey_image& band);
+
+// The laid out sheet as a picture drawn band by band, bands of about 1 MiB.
+grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout);
 
 // Draws the sheet into `sheet`, which is left empty unless the result is `drawn`.
 sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet);

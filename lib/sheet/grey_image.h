@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A picture in 8-bit grey: rows top to bottom, one byte a pixel, 0 black and
@@ -9,4 +11,15 @@ struct grey_image {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // width x height
+};
+
+// A picture made a band of rows at a time, so that it is never whole in
+// memory: `draw` fills a band as wide as the picture and band_height rows
+// high (fewer at the bottom) with the rows from `top` on.
+struct grey_bands {
+    int width = 0;
+    int height = 0;
+    int band_height = 1;
+    std::array<bool, 256> greys{};  // every grey the picture shows
+    std::function<void(int top, grey_image& band)> draw;
 };

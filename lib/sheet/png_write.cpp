@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
@@ -18,24 +19,23 @@ struct png_plan {
     int color_type = PNG_COLOR_TYPE_GRAY;
     std::array<png_color, 256> palette{};
     int palette_size = 0;
-    std::array<std::uint8_t, 256> value_of{};  // grey -> sample or palette index
-    const std::uint8_t* pixels = nullptr;
-    std::uint8_t* row = nullptr;  // a packed row, when the depth is below 8
+    std::array<std::int16_t, 256> value_of{};  // grey -> sample or palette index; -1 for a grey not declared
+    const grey_bands* picture = nullptr;
+    grey_image* band = nullptr;
+    std::uint8_t* row = nullptr;  // a packed row, packed_row_bytes long
 };
 
-png_plan plan_for(const grey_image& image)
+png_plan plan_for(const grey_bands& picture, const std::array<bool, 256>& used)
 {
-    std::array<bool, 256> used{};
-    for (const std::uint8_t grey : image.pixels)
-        used[grey] = true;
     int greys = 0;
     for (const bool u : used)
         greys += u;
 
     png_plan plan;
-    plan.width = image.width;
-    plan.height = image.height;
-    plan.pixels = image.pixels.data();
+    plan.width = picture.width;
+    plan.height = picture.height;
+    plan.picture = &picture;
+    plan.value_of.fill(-1);
     // The smallest grey depth whose levels hold every grey used.
     int grey_depth = 8;
     for (const int depth : {1, 2, 4}) {
@@ -63,13 +63,14 @@ png_plan plan_for(const grey_image& image)
                 continue;
             const auto level = static_cast<png_byte>(grey);
             plan.palette[static_cast<std::size_t>(plan.palette_size)] = {level, level, level};
-            plan.value_of[static_cast<std::size_t>(grey)] = static_cast<std::uint8_t>(plan.palette_size++);
+            plan.value_of[static_cast<std::size_t>(grey)] = static_cast<std::int16_t>(plan.palette_size++);
         }
     } else {
         plan.bit_depth = grey_depth;
         const int step = 255 / ((1 << grey_depth) - 1);
         for (int grey = 0; grey < 256; ++grey)
-            plan.value_of[static_cast<std::size_t>(grey)] = static_cast<std::uint8_t>(grey / step);
+            if (used[static_cast<std::size_t>(grey)])
+                plan.value_of[static_cast<std::size_t>(grey)] = static_cast<std::int16_t>(grey / step);
     }
     return plan;
 }
@@ -79,25 +80,27 @@ std::size_t packed_row_bytes(const png_plan& plan)
     return (static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.bit_depth) + 7) / 8;
 }
 
-const std::uint8_t* row_of(const png_plan& plan, int y)
+// The row packed as the PNG stores it; null when it shows a grey that was
+// not declared.
+const std::uint8_t* pack_row(const png_plan& plan, const std::uint8_t* pixels)
 {
-    const std::uint8_t* pixels = plan.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(plan.width);
-    if (plan.row == nullptr)
-        return pixels;
     const int depth = plan.bit_depth;
     const int per_byte = 8 / depth;
     std::uint8_t* out = plan.row;
     std::memset(out, 0, packed_row_bytes(plan));
-    for (int x = 0; x < plan.width; ++x)
-        out[x / per_byte] |= static_cast<std::uint8_t>(plan.value_of[pixels[x]] << (8 - depth * (x % per_byte + 1)));
+    for (int x = 0; x < plan.width; ++x) {
+        const int value = plan.value_of[pixels[x]];
+        if (value < 0)
+            return nullptr;
+        out[x / per_byte] |= static_cast<std::uint8_t>(value << (8 - depth * (x % per_byte + 1)));
+    }
     return out;
 }
 
-bool append_bytes(std::vector<std::uint8_t>& out, const png_byte* data, std::size_t size) noexcept
+bool call_sink(const byte_sink& sink, const png_byte* data, std::size_t size) noexcept
 {
     try {
-        out.insert(out.end(), data, data + size);
-        return true;
+        return sink(std::span(data, size));
     } catch (...) {
         return false;
     }
@@ -105,9 +108,8 @@ bool append_bytes(std::vector<std::uint8_t>& out, const png_byte* data, std::siz
 
 void on_write(png_structp png, png_bytep data, std::size_t size)
 {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    if (!append_bytes(*out, data, size))
-        png_error(png, "out of memory");
+    if (!call_sink(*static_cast<const byte_sink*>(png_get_io_ptr(png)), data, size))
+        png_error(png, "cannot write");
 }
 
 void on_flush(png_structp) {}
@@ -120,33 +122,45 @@ void on_flush(png_structp) {}
 
 void on_warning(png_structp, png_const_charp) {}
 
-void write_rows(png_structp png, png_infop info, const png_plan& plan)
+// False when a band shows a grey that was not declared.
+bool write_rows(png_structp png, png_infop info, const png_plan& plan)
 {
     png_set_IHDR(png, info, static_cast<png_uint_32>(plan.width), static_cast<png_uint_32>(plan.height),
                  plan.bit_depth, plan.color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (plan.color_type == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, plan.palette.data(), plan.palette_size);
-    // The smallest files: the slowest, thorough deflate, tuned for rows;
-    // row filters only on full bytes, as packed pixels gain nothing from
-    // them; few IDAT chunks.
-    png_set_compression_level(png, Z_BEST_COMPRESSION);
+    // Deflate tuned for rows, at the level chosen on glyph sheets (see the
+    // header); row filters only on full bytes, as packed pixels gain nothing
+    // from them; few IDAT chunks.
+    png_set_compression_level(png, 6);
     png_set_compression_mem_level(png, 9);
     png_set_compression_strategy(png, Z_FILTERED);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, plan.bit_depth < 8 ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_set_compression_buffer_size(png, png_size_t{1} << 20);
     png_write_info(png, info);
-    for (int y = 0; y < plan.height; ++y)
-        png_write_row(png, row_of(plan, y));
+    grey_image& band = *plan.band;
+    for (int top = 0; top < plan.height; top += band.height) {
+        band.height = std::min(plan.picture->band_height, plan.height - top);
+        band.pixels.resize(static_cast<std::size_t>(band.width) * static_cast<std::size_t>(band.height));
+        plan.picture->draw(top, band);
+        for (int y = 0; y < band.height; ++y) {
+            const std::uint8_t* row =
+                pack_row(plan, band.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(band.width));
+            if (row == nullptr)
+                return false;
+            png_write_row(png, row);
+        }
+    }
     png_write_end(png, info);
+    return true;
 }
 
 bool write_png(png_structp png, png_infop info, const png_plan& plan)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    write_rows(png, info, plan);
-    return true;
+    return write_rows(png, info, plan);
 }
 
 struct png_writer {
@@ -165,23 +179,43 @@ struct png_writer {
 
 }  // namespace
 
+bool write_png(const grey_bands& picture, const byte_sink& sink)
+{
+    if (picture.width < 1 || picture.height < 1 || picture.band_height < 1 || !picture.draw)
+        return false;
+    png_plan plan = plan_for(picture, picture.greys);
+    // Owned here, above the code that libpng may leave by longjmp.
+    std::vector<std::uint8_t> row(packed_row_bytes(plan));
+    grey_image band;
+    band.width = picture.width;
+    band.pixels.reserve(static_cast<std::size_t>(picture.width) *
+                        static_cast<std::size_t>(std::min(picture.band_height, picture.height)));
+    plan.row = row.data();
+    plan.band = &band;
+    png_writer writer;
+    if (writer.info == nullptr)
+        return false;
+    png_set_write_fn(writer.png, const_cast<byte_sink*>(&sink), on_write, on_flush);
+    return write_png(writer.png, writer.info, plan);
+}
+
 std::vector<std::uint8_t> encode_png(const grey_image& image)
 {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
         return {};
-    png_plan plan = plan_for(image);
-    std::vector<std::uint8_t> row;
-    if (plan.bit_depth < 8) {
-        row.resize(packed_row_bytes(plan));
-        plan.row = row.data();
-    }
-    png_writer writer;
-    if (writer.info == nullptr)
-        return {};
+    grey_bands picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.band_height = std::max(1, (1 << 16) / image.width);
+    for (const std::uint8_t grey : image.pixels)
+        picture.greys[grey] = true;
+    picture.draw = [&image](int top, grey_image& band) {
+        const auto start = image.pixels.begin() + static_cast<std::ptrdiff_t>(top) * image.width;
+        std::copy(start, start + static_cast<std::ptrdiff_t>(band.pixels.size()), band.pixels.begin());
+    };
     std::vector<std::uint8_t> out;
-    png_set_write_fn(writer.png, &out, on_write, on_flush);
-    if (!write_png(writer.png, writer.info, plan))
+    if (!write_png(picture, append_to(out)))
         return {};
     return out;
 }
