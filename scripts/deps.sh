@@ -7,7 +7,8 @@
 set -eu
 # FreeType, zlib and libpng for glyphport; the Debian fonts and tools its tests read.
 packages="cmake make g++ clang libclang-rt-dev libgtest-dev libpng-dev mandoc dpkg-dev lintian libfreetype-dev
-    zlib1g-dev xfonts-utils strace acl xfonts-shinonome xfonts-unifont fonts-ipafont-gothic pcf2bdf"
+    zlib1g-dev xfonts-utils strace acl xfonts-shinonome xfonts-unifont fonts-ipafont-gothic pcf2bdf
+    dosfstools mtools"
 missing=""
 for p in $packages "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
