@@ -42,7 +42,7 @@ TEST_P(placement, puts_dots_at_the_bearing_and_counts_what_falls_outside)
     const placement_case& c = GetParam();
     const glyph_image image{two_rows, 3, 2, 0, 2};
     std::vector<std::uint8_t> cell(3);
-    EXPECT_EQ(place_glyph(image, c.left, c.top, cell, 4, 3), c.clipped);
+    EXPECT_EQ(or_glyph_into_cell(image, c.left, c.top, cell, 4, 3), c.clipped);
     EXPECT_EQ(cell_text(cell, 4, 3), c.cell);
 }
 
@@ -88,7 +88,7 @@ TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
                     else
                         expected[static_cast<std::size_t>(cy * 20 + cx)] = '#';
                 }
-            EXPECT_EQ(place_glyph(image, left, top, cell, 20, 6), outside) << left << "," << top;
+            EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 20, 6), outside) << left << "," << top;
             std::string actual = cell_text(cell, 20, 6);
             std::erase(actual, '\n');
             EXPECT_EQ(actual, expected) << left << "," << top;
@@ -101,12 +101,12 @@ TEST(glyph_image, reads_rows_stored_bottom_up_and_grey_dots_from_half_up)
     // The same glyph stored bottom row first, reached with a negative pitch.
     const std::vector<std::uint8_t> upward = {0x60, 0xFF, 0xA0, 0xFF};
     std::vector<std::uint8_t> cell(3);
-    EXPECT_FALSE(place_glyph(glyph_image{upward, 3, 2, 2, -2}, 0, 0, cell, 4, 3));
+    EXPECT_FALSE(or_glyph_into_cell(glyph_image{upward, 3, 2, 2, -2}, 0, 0, cell, 4, 3));
     EXPECT_EQ(cell_text(cell, 4, 3), "#.#.\n.##.\n....\n");
 
     const std::vector<std::uint8_t> grey = {0, 127, 128, 255};
     std::vector<std::uint8_t> dots(1);
-    EXPECT_FALSE(place_glyph(glyph_image{grey, 4, 1, 0, 4, true, 128}, 0, 0, dots, 4, 1));
+    EXPECT_FALSE(or_glyph_into_cell(glyph_image{grey, 4, 1, 0, 4, true, 128}, 0, 0, dots, 4, 1));
     EXPECT_EQ(cell_text(dots, 4, 1), "..##\n");
 }
 

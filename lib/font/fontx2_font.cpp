@@ -10,7 +10,7 @@
 
 int is_fontx2(std::span<const std::uint8_t> image)
 {
-    return fontx2_signed(image) ? 1 : 0;
+    return fontx2_has_signature(image) ? 1 : 0;
 }
 
 int is_fontx2_hankaku(std::span<const std::uint8_t> image)

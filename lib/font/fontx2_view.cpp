@@ -40,7 +40,7 @@ std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::s
     return record;
 }
 
-bool fontx2_signed(std::span<const std::uint8_t> image)
+bool fontx2_has_signature(std::span<const std::uint8_t> image)
 {
     return image.size() >= fontx2_header_size &&
            std::memcmp(image.data() + fontx2_signature_offset, fontx2_signature, fontx2_signature_size) == 0;
@@ -101,7 +101,7 @@ fontx2_view read_fontx2(std::span<const std::uint8_t> image, fontx2_lookups look
     fontx2_view font;
     font.image = image;
     font.header = read_fontx2_header(image);
-    font.signed_fontx2 = fontx2_signed(image);
+    font.has_signature = fontx2_has_signature(image);
     font.kind = font.header.code_type == 0   ? fontx2_kind::hankaku
                 : font.header.code_type == 1 ? fontx2_kind::zenkaku
                                              : fontx2_kind::other;

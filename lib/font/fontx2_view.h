@@ -62,7 +62,7 @@ fontx2_header read_fontx2_header(std::span<const std::uint8_t> image);
 std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::span<const code_range> table = {});
 
 // The image holds the header and begins with the signature.
-bool fontx2_signed(std::span<const std::uint8_t> image);
+bool fontx2_has_signature(std::span<const std::uint8_t> image);
 
 // Row bytes, rounded up: real files store a 12-dot line in 2 bytes, not 1.
 inline std::int32_t fontx2_row_bytes(const fontx2_header& header)
@@ -98,7 +98,7 @@ struct fontx2_run : code_range {
 struct fontx2_view {
     std::span<const std::uint8_t> image;
     fontx2_header header;
-    bool signed_fontx2 = false;  // fontx2_signed
+    bool has_signature = false;  // fontx2_has_signature
     fontx2_kind kind = fontx2_kind::other;
     std::int32_t row_bytes = 0;   // fontx2_row_bytes
     std::int32_t glyph_size = 0;  // fontx2_glyph_size

@@ -31,7 +31,7 @@ bool place_dot(std::span<std::uint8_t> cell, std::size_t row_bytes, int cell_wid
 
 }  // namespace
 
-bool place_glyph(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
+bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height)
 {
     const std::size_t row_bytes = (static_cast<std::size_t>(cell_width) + 7) / 8;

@@ -25,5 +25,5 @@ bool glyph_image_fits(const glyph_image& image);
 // ORs the image into the cell with its top-left dot at (left, top) of the
 // cell; `cell` holds cell_height rows of (cell_width + 7) / 8 bytes. Returns
 // true when an inked dot fell outside the cell and was dropped.
-bool place_glyph(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
+bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height);

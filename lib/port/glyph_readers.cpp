@@ -34,7 +34,7 @@ void set_builder::add(std::int32_t code, const glyph_image& image, int left, int
     set.codes.push_back(code);
     set.bits.resize(set.bits.size() + size);
     const std::span<std::uint8_t> cell = std::span(set.bits).last(size);
-    if (place_glyph(image, left, top, cell, set.cell_width, set.cell_height))
+    if (or_glyph_into_cell(image, left, top, cell, set.cell_width, set.cell_height))
         result.clipped.push_back(code);
 }
 

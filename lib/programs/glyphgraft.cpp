@@ -128,7 +128,7 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
 int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored, std::string* why)
 {
     const fontx2_view font = read_fontx2(fontx2);
-    if (!font.signed_fontx2) {
+    if (!font.has_signature) {
         if (why != nullptr)
             *why = ": not a FONTX2 font";
         return status_failed;
