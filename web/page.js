@@ -73,11 +73,14 @@ async function option_files() {
   return files;
 }
 
-// The outputs are named after the input: shnmk16.pcf.gz gives shnmk16.fnt.
-function stem(name) {
+// The outputs are named after the input: shnmk16.pcf.gz gives shnmk16.fnt,
+// and a FONTX2 font X.fnt gives X-new.fnt, so that no output replaces the font.
+function output_name(name, kind) {
   const bare = name.replace(/\.gz$/i, '');
   const dot = bare.lastIndexOf('.');
-  return dot > 0 ? bare.slice(0, dot) : bare;
+  const stem = dot > 0 ? bare.slice(0, dot) : bare;
+  const output = stem + '.' + kind;
+  return output.toLowerCase() === name.toLowerCase() ? stem + '-new.' + kind : output;
 }
 
 function quoted(word) {
@@ -86,7 +89,8 @@ function quoted(word) {
 
 function show_command() {
   const name = font ? font.name : 'FONT';
-  $('command').textContent = ['glyphport', '-v', ...options(), '--', name, stem(name) + '.fnt'].map(quoted).join(' ');
+  $('command').textContent = ['glyphport', '-v', ...options(), '--', name, output_name(name, 'fnt')].map(quoted)
+    .join(' ');
 }
 
 function set_status(state, text) {
@@ -120,7 +124,7 @@ function convert() {
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
   const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
-                   outputs: outputs.map((kind) => stem(font.name) + '.' + kind)};
+                   outputs: outputs.map((kind) => output_name(font.name, kind))};
   Promise.all([new_worker(), option_files()]).then(([w, files]) => {
     if (request.run !== run)
       return;

@@ -112,7 +112,8 @@ def native(glyphport, font, name, args, folder, beside=()):
     stem = stem[:stem.rfind('.')] if stem.rfind('.') > 0 else stem
     files, lines = {}, []
     for kind in OUTPUTS:
-        output = stem + '.' + kind
+        # Named after the input, but never the input's own name.
+        output = stem + ('-new.' if (stem + '.' + kind).lower() == name.lower() else '.') + kind
         run = subprocess.run([glyphport, '-v', *args, '--', name, output], cwd=folder, capture_output=True)
         for line in run.stderr.decode().splitlines():
             if line not in lines:
@@ -330,6 +331,9 @@ def main():
                 ('characters and ranges', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'subset.fnt',
                  {'range': '2421-2423, U+30A1-U+30A3', 'text': ' 亜あア\n'},
                  ['--range', '2421-2423', '--range', 'U+30A1-U+30A3', '--text', ' 亜あア\n']),
+                ('a compact sheet labelled in Shift_JIS', os.path.join(ROOT, 'samples/shnmk16min.fnt'),
+                 'compact.fnt', {'range': '3021-307E', 'compact': True, 'columns': '10', 'labels': 'sjis'},
+                 ['--range', '3021-307E', '--compact', '--columns', '10', '--labels', 'sjis']),
                 ('characters from a file', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'text-file.pcf.gz',
                  {'text-file': keep}, ['--text-file', 'keep.txt']),
                 ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
