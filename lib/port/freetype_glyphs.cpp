@@ -246,6 +246,27 @@ struct loaded_glyph {
     int advance = 0;        // dots
     ink_extent ink;
     bool roman = false;     // as find_by_unicode tells
+    std::size_t block = 0;  // of the pool that holds its bitmap
+};
+
+// The loaded glyphs' bitmaps, held until the cell is chosen, in blocks of
+// about 1 MiB that never move and are freed as their glyphs are placed: the
+// set grows while the pool shrinks, and the two are never whole together.
+struct glyph_pool {
+    std::vector<std::vector<std::uint8_t>> blocks;
+
+    // `size` bytes at the end of the last block, in a new one when it is full.
+    std::span<std::uint8_t> take(std::size_t size)
+    {
+        constexpr std::size_t block_size = std::size_t{1} << 20;
+        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < size) {
+            blocks.emplace_back();
+            blocks.back().reserve(std::max(size, block_size));
+        }
+        std::vector<std::uint8_t>& block = blocks.back();
+        block.resize(block.size() + size);
+        return std::span(block).last(size);
+    }
 };
 
 FT_Int32 load_flags_of(hinting_mode hinting)
@@ -282,10 +303,9 @@ bool load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags,
 // cell are chosen from all of them before any is placed.
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
                                       std::int32_t last_code, const source_options& options,
-                                      std::vector<std::uint8_t>& pool)
+                                      glyph_pool& pool)
 {
     std::vector<loaded_glyph> glyphs;
-    std::vector<std::size_t> offsets;
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     for (std::int32_t code = -1; next_code(set, code);) {
         bool roman = false;
@@ -313,20 +333,17 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         glyph.ink = ink_of(image, glyph.left, glyph.top);
         // Rows top down, each as many bytes as it needs.
         const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
-        offsets.push_back(pool.size());
+        const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
         for (int y = 0; y < image.rows; ++y) {
             const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
-            pool.insert(pool.end(), row.begin(), row.end());
+            std::copy(row.begin(), row.end(), copy.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
         }
+        glyph.block = pool.blocks.size() - 1;
         glyph.image = image;
-        glyph.image.bytes = {};
+        glyph.image.bytes = copy;
         glyph.image.first = 0;
         glyph.image.pitch = static_cast<std::int64_t>(row_bytes);
         glyphs.push_back(glyph);
-    }
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const std::size_t end = i + 1 < glyphs.size() ? offsets[i + 1] : pool.size();
-        glyphs[i].image.bytes = std::span<const std::uint8_t>(pool).subspan(offsets[i], end - offsets[i]);
     }
     return glyphs;
 }
@@ -424,7 +441,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         }
     }
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-    std::vector<std::uint8_t> pool;
+    glyph_pool pool;
     const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, ascii_only ? 0x7F : 0xFFFF, options, pool);
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
@@ -446,7 +463,11 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     const cell_size hold = holding_cell(inks);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
-    for (const loaded_glyph& glyph : glyphs)
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const loaded_glyph& glyph = glyphs[i];
         out.add(glyph.code, glyph.image, glyph.left, baseline - glyph.top, glyph.roman);
+        if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
+            std::vector<std::uint8_t>().swap(pool.blocks[glyph.block]);
+    }
     return std::move(out.result);
 }
