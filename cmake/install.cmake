@@ -104,7 +104,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 the headers and glyphs of FONTX2 and BTRON font files, glyphgraft copies the\n\
 glyphs of a FONTX2 font into a BTRON system font, glyphharvest writes\n\
 FONTX2 fonts from the BTRON system fonts, and glyphport converts BDF, PCF,\n\
-TrueType and other fonts into FONTX2.")
+TrueType and other fonts into FONTX2 or BDF, or draws them as PNG sheets.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${installed_readme})
 set(CPACK_STRIP_FILES ON)
@@ -126,7 +126,7 @@ mark_as_advanced(FONT_TOOLS_DPKG_SHLIBDEPS)
 if(FONT_TOOLS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libfreetype6 (>= 2.10), zlib1g (>= 1:1.2)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libfreetype6 (>= 2.10), libpng16-16 (>= 1.6), zlib1g (>= 1:1.2)")
 endif()
 
 include(CPack)

@@ -8,7 +8,8 @@ set -eu
 # FreeType, zlib and libpng for glyphport; the Debian fonts and tools its tests read.
 packages="cmake make g++ clang libclang-rt-dev libgtest-dev libpng-dev mandoc dpkg-dev lintian libfreetype-dev
     zlib1g-dev xfonts-utils strace acl xfonts-shinonome xfonts-unifont fonts-ipafont-gothic pcf2bdf
-    dosfstools mtools"
+    dosfstools mtools xfonts-mplus xfonts-wqy xfonts-jmk xfonts-kaname fonts-vlgothic fonts-misaki
+    fonts-ipaexfont-gothic"
 missing=""
 for p in $packages "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
