@@ -38,7 +38,7 @@ TEST(BdfText, WritesTheHeaderPropertiesAndEveryGlyphAsOneCell)
                                  "SIZE 3 72 72\n"
                                  "FONTBOUNDINGBOX 10 3 0 -1\n"
                                  "STARTPROPERTIES 8\n"
-                                 "FAMILY_NAME \"My Font\"\n"
+                                 "FAMILY_NAME \"My-Font*\"\n"
                                  "FONT_ASCENT 2\n"
                                  "FONT_DESCENT 1\n"
                                  "PIXEL_SIZE 3\n"
@@ -103,26 +103,27 @@ TEST(BdfText, NamesTheCharsetAndGlyphsByTheSetsCoding)
     }
 }
 
-TEST(BdfText, MakesTheFamilyNameSafeForTheFontName)
+TEST(BdfText, MakesTheFamilyNameSafeForTheFontNameAndKeepsItWhole)
 {
     struct sample {
-        std::string name, family;
+        std::string name, family, property;
     };
     const sample samples[] = {
-        {"Shinonome Gothic", "Shinonome Gothic"},
-        {"a-b?c*d,e\"f", "a b c d e f"},
-        {" -lead and trail- ", "lead and trail"},
-        {"tab\there\nnewline", "tab here newline"},
-        {"\xE6\x9D\xB1\xE4\xBA\xAC Gothic", "Gothic"},
-        {"\xE6\x9D\xB1\xE4\xBA\xAC", "unnamed"},
-        {"", "unnamed"},
+        {"Shinonome Gothic", "Shinonome Gothic", "Shinonome Gothic"},
+        {"a-b?c*d,e\"f", "a b c d e f", "a-b?c*d,e\"\"f"},
+        {" -lead and trail- ", "lead and trail", " -lead and trail- "},
+        {"tab\there\nnewline", "tab here newline", "tabherenewline"},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC Gothic", "Gothic", " Gothic"},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", "unnamed", ""},
+        {"        ", "unnamed", "        "},
+        {"", "unnamed", "unnamed"},
     };
     for (const auto& s : samples) {
         glyph_set set = tiny_set();
         set.name = s.name;
         const std::string text = bdf_text(set);
         EXPECT_NE(text.find("FONT -misc-" + s.family + "-medium-r-"), std::string::npos) << s.name;
-        EXPECT_NE(text.find("FAMILY_NAME \"" + s.family + "\"\n"), std::string::npos) << s.name;
+        EXPECT_NE(text.find("FAMILY_NAME \"" + s.property + "\"\n"), std::string::npos) << s.name;
     }
 }
 

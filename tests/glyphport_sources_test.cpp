@@ -203,4 +203,29 @@ TEST(glyphport_sources, half_width_yen_sign_and_overline_of_a_unicode_font_unles
     }
 }
 
+TEST(glyphport_sources, bdf_output_keeps_what_the_source_says_of_itself)
+{
+    scratch_dir dir;
+    const std::string properties = "FOUNDRY \"Maker\"\nFAMILY_NAME \"Gothic\"\nWEIGHT_NAME \"Bold\"\nSLANT \"I\"\n"
+                                   "SETWIDTH_NAME \"Condensed\"\nADD_STYLE_NAME \"Sans\"\n"
+                                   "COPYRIGHT \"(C) \"\"Someone\"\"\"\nNOTICE \"GPL\"\n";
+    write_text(dir / "font.bdf",
+               bdf_font("JISX0208.1990", "0", 16, 14, 2, {bdf_box_glyph(0x3021, 16, 16, 2, 1)}, properties));
+    const full_run_result run = glyphport(dir, {"font.bdf", "out.bdf"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bdf = run_program("/bin/cat", {(dir / "out.bdf").string()}).out;
+    EXPECT_NE(bdf.find("\nFONT -Maker-Gothic-Bold-I-Condensed-Sans-16-160-72-72-c-160-JISX0208.1990-0\n"),
+              std::string::npos)
+        << bdf.substr(0, 400);
+    for (const std::string line :
+         {"FAMILY_NAME \"Gothic\"", "FOUNDRY \"Maker\"", "WEIGHT_NAME \"Bold\"", "SLANT \"I\"",
+          "SETWIDTH_NAME \"Condensed\"", "ADD_STYLE_NAME \"Sans\"", "COPYRIGHT \"(C) \"\"Someone\"\"\"",
+          "NOTICE \"GPL\"", "CHARSET_REGISTRY \"JISX0208.1990\""})
+        EXPECT_NE(bdf.find("\n" + line + "\n"), std::string::npos) << line;
+
+    // Read back, it says the same of itself.
+    ASSERT_EQ(glyphport(dir, {"out.bdf", "again.bdf"}).status, 0);
+    EXPECT_EQ(run_program("/bin/cat", {(dir / "again.bdf").string()}).out, bdf);
+}
+
 }  // namespace

@@ -324,6 +324,13 @@ TEST(glyphport, c_symbol_comes_from_the_output_name_or_names_a_c_identifier)
 TEST(glyphport, bdf_output_comes_back_bit_for_bit_in_either_coding)
 {
     scratch_dir dir;
+    // FontNames that an XLFD name cannot hold as they are.
+    for (const std::string name : {"        ", "Unifont-", "A \"B\" **"}) {
+        write_file(dir / "named.fnt", fontx2_hankaku(8, 16, name));
+        expect_success(glyphport(dir, {"named.fnt", "named.bdf"}), name + " to BDF");
+        expect_success(glyphport(dir, {"named.bdf", "named-back.fnt"}), name + " back");
+        EXPECT_EQ(first_difference(read_file(dir / "named-back.fnt"), read_file(dir / "named.fnt")), -1) << name;
+    }
     // FONTX2 -> BDF -> FONTX2, both kinds.
     for (const std::string name : {"shnmk16min.fnt", "shnm8x16r.fnt"}) {
         expect_success(glyphport(dir, {sample_path(name), "font.bdf"}), name + " to BDF");
@@ -554,6 +561,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "glyphport: standard input cannot give both the font and the text"},
         failure_case{"no_character_of_the_text_in_the_set", {"--text", "é", "zen.fnt", "old.fnt"}, 1,
                      "glyphport: zen.fnt: no glyph of the set for the characters chosen"},
+        failure_case{"bad_hinting", {"--hinting", "light", "zen.fnt", "out.fnt"}, 2,
+                     "glyphport: --hinting takes none, auto or font"},
         failure_case{"bad_encoding", {"--encoding", "sjis", "zen.fnt", "out.bdf"}, 2,
                      "glyphport: --encoding takes jis or unicode"},
         failure_case{"long_name", {"--name", "NINECHARS", "zen.fnt", "out.fnt"}, 2,

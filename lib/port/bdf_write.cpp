@@ -6,19 +6,20 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
 
 struct charset {
-    std::string_view registry, encoding;
+    std::string registry, encoding;
 };
 
-charset charset_of(glyph_coding coding)
+charset charset_of(const glyph_set& set)
 {
-    switch (coding) {
+    switch (set.coding) {
     case glyph_coding::jis0208:
-        return {"JISX0208.1983", "0"};
+        return {set.about.jis_registry.empty() ? "JISX0208.1983" : set.about.jis_registry, "0"};
     case glyph_coding::single_byte:
         return {"JISX0201.1976", "0"};
     case glyph_coding::unicode:
@@ -27,12 +28,12 @@ charset charset_of(glyph_coding coding)
     return {"ISO10646", "1"};
 }
 
-// An XLFD field or BDF string holds printable ASCII only, without the
-// characters that delimit or match names; anything else parts words.
-std::string safe_family(std::string_view name)
+// An XLFD field holds printable ASCII only, without the characters that
+// delimit or match names; anything else parts words. Empty stays empty.
+std::string xlfd_field(std::string_view text)
 {
     std::string out;
-    for (const char c : name) {
+    for (const char c : text) {
         const bool reserved = c == '-' || c == '?' || c == '*' || c == ',' || c == '"';
         const char kept = c < 0x20 || c > 0x7E || reserved ? ' ' : c;
         if (kept == ' ' && (out.empty() || out.back() == ' '))
@@ -41,7 +42,22 @@ std::string safe_family(std::string_view name)
     }
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
-    return out.empty() ? "unnamed" : out;
+    return out;
+}
+
+// A BDF string of the text's printable ASCII as it is, quotes doubled: what
+// a FONTX2 FontName keeps of a name.
+std::string bdf_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E)
+            continue;
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + '"';
 }
 
 // Hex digits of every byte value, so each bitmap row is table look-ups.
@@ -146,8 +162,13 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     const int height = set.cell_height;
     const int descent = height - set.ascent;
     const std::size_t row_bytes = glyph_row_bytes(set);
-    const charset cs = charset_of(set.coding);
-    const std::string family = safe_family(set.name);
+    const charset cs = charset_of(set);
+    const font_description& about = set.about;
+    const std::string family = xlfd_field(set.name);
+    const auto field = [](const std::string& given, std::string_view otherwise) {
+        const std::string kept = xlfd_field(given);
+        return kept.empty() ? std::string(otherwise) : kept;
+    };
 
     // The font's box and every glyph's are the cell, on the baseline.
     std::string cell_box;
@@ -160,9 +181,19 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     std::string out;
     // At 72 dpi the point size is the pixel size, so SIZE, PIXEL_SIZE and the
     // name agree without rounding.
-    out += "STARTFONT 2.1\nFONT -misc-";
-    out += family;
-    out += "-medium-r-normal--";
+    out += "STARTFONT 2.1\nFONT -";
+    out += field(about.foundry, "misc");
+    out += '-';
+    out += family.empty() ? "unnamed" : family;
+    out += '-';
+    out += field(about.weight, "medium");
+    out += '-';
+    out += field(about.slant, "r");
+    out += '-';
+    out += field(about.setwidth, "normal");
+    out += '-';
+    out += xlfd_field(about.add_style);
+    out += '-';
     put(out, height);
     out += '-';
     put(out, height * 10LL);
@@ -176,25 +207,36 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     put(out, height);
     out += " 72 72\nFONTBOUNDINGBOX ";
     out += cell_box;
-    out += set.codes.empty() ? "\nSTARTPROPERTIES 7\n" : "\nSTARTPROPERTIES 8\n";
-    out += "FAMILY_NAME \"";
-    out += family;
-    out += "\"\nFONT_ASCENT ";
-    put(out, set.ascent);
-    out += "\nFONT_DESCENT ";
-    put(out, descent);
-    out += "\nPIXEL_SIZE ";
-    put(out, height);
-    out += "\nSPACING \"C\"\nCHARSET_REGISTRY \"";
-    out += cs.registry;
-    out += "\"\nCHARSET_ENCODING \"";
-    out += cs.encoding;
-    out += "\"\n";
-    if (!set.codes.empty()) {
-        out += "DEFAULT_CHAR ";
-        put(out, default_char(set));
-        out += '\n';
-    }
+    out += '\n';
+
+    // The family name whole, so that a FONTX2 FontName comes back as it was.
+    std::string properties = "FAMILY_NAME " + bdf_string(set.name.empty() ? "unnamed" : set.name) + "\n";
+    int count = 1;
+    const auto add = [&](std::string_view name, const std::string& value) {
+        if (value.empty())
+            return;
+        properties.append(name).append(" ").append(value).append("\n");
+        ++count;
+    };
+    add("FOUNDRY", about.foundry.empty() ? "" : bdf_string(about.foundry));
+    add("WEIGHT_NAME", about.weight.empty() ? "" : bdf_string(about.weight));
+    add("SLANT", about.slant.empty() ? "" : bdf_string(about.slant));
+    add("SETWIDTH_NAME", about.setwidth.empty() ? "" : bdf_string(about.setwidth));
+    add("ADD_STYLE_NAME", about.add_style.empty() ? "" : bdf_string(about.add_style));
+    add("FONT_ASCENT", std::to_string(set.ascent));
+    add("FONT_DESCENT", std::to_string(descent));
+    add("PIXEL_SIZE", std::to_string(height));
+    add("SPACING", "\"C\"");
+    add("CHARSET_REGISTRY", bdf_string(cs.registry));
+    add("CHARSET_ENCODING", bdf_string(cs.encoding));
+    add("COPYRIGHT", about.copyright.empty() ? "" : bdf_string(about.copyright));
+    add("NOTICE", about.notice.empty() ? "" : bdf_string(about.notice));
+    if (!set.codes.empty())
+        add("DEFAULT_CHAR", std::to_string(default_char(set)));
+    out += "STARTPROPERTIES ";
+    put(out, count);
+    out += '\n';
+    out += properties;
     out += "ENDPROPERTIES\nCHARS ";
     put(out, static_cast<long long>(set.codes.size()));
     out += '\n';

@@ -16,6 +16,7 @@
 #include FT_WINFONTS_H
 
 #include "glyph_bold.h"
+#include "face_description.h"
 #include "glyph_fit.h"
 #include "freetype_library.h"
 #include "glyph_readers.h"
@@ -458,8 +459,9 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
         own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
     const int baseline = fitting_baseline(inks, cell_height, preferred_baseline(face.get(), cell_height));
-    if (!out.start(set, cell_width, cell_height, baseline, face->family_name != nullptr ? face->family_name : ""))
+    if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
         return out.result;
+    out.result.set.about = describe_face(face.get());
     const cell_size hold = holding_cell(inks);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;

@@ -26,7 +26,7 @@ glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& orde
                       const std::vector<std::int32_t>& codes)
 {
     // Every field but the glyphs; a field added to the set and not here fails to compile.
-    glyph_set out{set.coding, set.cell_width, set.cell_height, set.ascent, set.name, {}, {}, set.jis_roman};
+    glyph_set out{set.coding, set.cell_width, set.cell_height, set.ascent, set.name, {}, {}, set.jis_roman, set.about};
     out.codes.reserve(order.size());
     out.bits.reserve(order.size() * glyph_bytes(set));
     for (const std::size_t i : order) {

@@ -9,6 +9,14 @@
 
 enum class glyph_coding { jis0208, single_byte, unicode };
 
+// What a source says of itself, carried into a BDF output; empty where it
+// says nothing, and the writer's defaults stand.
+struct font_description {
+    std::string foundry, weight, slant, setwidth, add_style;  // the XLFD name's fields
+    std::string copyright, notice;
+    std::string jis_registry;  // the source's edition of JIS X 0208, as JISX0208.1990
+};
+
 struct glyph_set {
     glyph_coding coding = glyph_coding::jis0208;
     int cell_width = 0;   // dots
@@ -20,6 +28,7 @@ struct glyph_set {
     // Single-byte codes (0x5C, 0x7E) whose glyph is JIS X 0201's yen sign or
     // overline rather than ASCII's backslash or tilde; ascending.
     std::vector<std::int32_t> jis_roman;
+    font_description about;
 };
 
 // Rows are whole bytes, the leftmost dot in the high bit, padding bits clear.

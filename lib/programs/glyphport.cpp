@@ -242,6 +242,19 @@ usage_error set_scale(command_line& cl, std::string_view value)
     return "";
 }
 
+usage_error set_hinting(command_line& cl, std::string_view value)
+{
+    if (value == "none")
+        cl.source.hinting = hinting_mode::none;
+    else if (value == "auto")
+        cl.source.hinting = hinting_mode::automatic;
+    else if (value == "font")
+        cl.source.hinting = hinting_mode::font;
+    else
+        return "--hinting takes none, auto or font";
+    return "";
+}
+
 // One option: how it is written, what it sets and how --help explains it.
 struct option_spec {
     std::string_view name;
@@ -294,6 +307,9 @@ const option_spec options[] = {
          cl.keep.has_text = true;
          return "";
      }},
+    {"--hinting", "none|auto|font", "--hinting",
+     "how an outline is drawn: unhinted, by FreeType's\nauto-hinter or by the font's own hinting (default: none)",
+     set_hinting},
     {"--scale", "N", "--scale",
      "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
     {"--compact", "", "--compact", "a sheet of the glyphs kept alone, in code order, each\nlabelled (the default for --text and --text-file)",
