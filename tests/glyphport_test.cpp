@@ -309,6 +309,32 @@ TEST(glyphport, c_source_compiles_without_a_warning_and_holds_the_fontx2_bytes)
         << source_text;
 }
 
+TEST(glyphport, c_source_of_a_whole_font_holds_every_byte_in_lines_of_16)
+{
+    // Longer than the pieces the text is handed on in.
+    scratch_dir dir;
+    const std::string mincho = sample_path("shnmk16min.fnt");
+    expect_success(glyphport(dir, {mincho, "whole.c"}), "whole");
+    const bytes source = read_file(dir / "whole.c");
+    const std::string text(source.begin(), source.end());
+    const bytes font = read_sample("shnmk16min.fnt");
+    std::size_t at = text.find("] = {\n");
+    ASSERT_NE(at, std::string::npos);
+    bytes array;
+    for (at += 6; text.compare(at, 3, "};\n") != 0;) {
+        const std::size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = text.substr(at, end - at);
+        const std::size_t count = array.size() + 16 <= font.size() ? 16 : font.size() - array.size();
+        ASSERT_EQ(line.size(), 4 + count * 6 - 1 - (array.size() + count == font.size() ? 1 : 0)) << line;
+        for (std::size_t i = 0; i < count; ++i)
+            array.push_back(static_cast<std::uint8_t>(std::stoi(line.substr(4 + 6 * i + 2, 2), nullptr, 16)));
+        at = end + 1;
+    }
+    EXPECT_EQ(array, font);
+    EXPECT_EQ(text.substr(at), "};\n");
+}
+
 TEST(glyphport, c_symbol_comes_from_the_output_name_or_names_a_c_identifier)
 {
     scratch_dir dir;

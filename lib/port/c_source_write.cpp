@@ -103,10 +103,13 @@ bool write_c_source(const c_source& source, const std::function<bool(const byte_
                 text += ',';
             if (done % bytes_a_line == 0 || done == source.size)
                 text += '\n';
+            if (text.size() >= flush_size) {
+                taken = put(text);
+                if (!taken)
+                    return false;
+            }
         }
-        if (text.size() >= flush_size)
-            taken = put(text);
-        return taken;
+        return true;
     };
     if (!write_bytes(hex) || !taken || done != source.size)
         return false;
