@@ -1,10 +1,19 @@
-// One input is an option byte and a font file of any format glyphport reads
-// (FONTX2, BTRON, BDF text and whatever else FreeType takes). The glyph set
-// it gives, the FONTX2 file written from it and its glyph sheet must hold
-// together.
+// One input is four option bytes and a font file of any format glyphport
+// reads (FONTX2, BTRON, BDF text and whatever else FreeType takes). The first
+// byte chooses how the library reads it: the glyph set it gives, the FONTX2
+// file written from it and its glyph sheet must hold together. The others
+// choose a command line of glyphport itself, which converts the file to
+// standard output: it ends with status 0 or 1, and what it writes is of the
+// format asked for.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "font_checks.h"
@@ -14,11 +23,19 @@
 #include "glyph_sheet.h"
 #include "glyph_source.h"
 #include "png_write.h"
+#include "program_run.h"
+#include "programs.h"
 
 namespace {
 
-// The option byte, as fuzz/make_corpus.py writes it.
-source_options options_of(std::uint8_t byte)
+constexpr std::size_t head_size = 4;
+
+// The pixel sizes the fuzzer may ask for: none, every usual one, and a few odd.
+constexpr int sizes[8] = {0, 16, 8, 12, 14, 24, 10, 32};
+
+// The first option byte, as fuzz/make_corpus.py writes it; the size comes
+// from the second.
+source_options options_of(std::uint8_t byte, std::uint8_t args)
 {
     source_options options;
     options.width = static_cast<glyph_width>(std::min(byte & 3, 2));
@@ -27,7 +44,7 @@ source_options options_of(std::uint8_t byte)
     constexpr int cells[4][2] = {{0, 0}, {8, 8}, {13, 17}, {24, 24}};
     options.cell_width = cells[byte >> 6][0];
     options.cell_height = cells[byte >> 6][1];
-    options.size = 16;
+    options.size = sizes[args & 7];
     return options;
 }
 
@@ -63,10 +80,10 @@ void check_sheet(const glyph_set& set)
     }
 }
 
-void check_input(std::span<const std::uint8_t> input)
+void check_library(std::span<const std::uint8_t> input)
 {
     const std::uint8_t option_byte = input[0];
-    const source_glyphs source = read_source(input.subspan(1), options_of(option_byte));
+    const source_glyphs source = read_source(input.subspan(head_size), options_of(option_byte, input[1]));
     if (!source.error.empty()) {
         FONT_CHECK(source.set.codes.empty() || source.set.cell_width > 0);
         return;
@@ -92,14 +109,104 @@ void check_input(std::span<const std::uint8_t> input)
     check_sheet(set);
 }
 
+std::optional<scratch_dir> scratch;
+int captured = -1;  // standard output, kept in memory for each run
+
+// The command line that bytes 1 to 3 choose: byte 1 the size (bits 0-2), the
+// width (3-4), -v (5), the format (6-7: fontx2, bdf, png, c); byte 2 the
+// CodeTable coding (0-1), the BDF codes (2-3), --ascii (4), --bold (5),
+// --from btron (6), a range of codes (7); byte 3 the cell, or with a range
+// its first row.
+std::vector<std::string> command_of(std::span<const std::uint8_t> head, const std::string& font)
+{
+    static const char* const formats[] = {"fontx2", "bdf", "png", "c"};
+    static const char* const widths[] = {nullptr, "--full", "--half", nullptr};
+    static const char* const codings[] = {nullptr, "sjis", "unicode", nullptr};
+    std::vector<std::string> args = {"glyphport", "--to", formats[head[1] >> 6]};
+    if (const int size = sizes[head[1] & 7]; size > 0)
+        args.insert(args.end(), {"--size", std::to_string(size)});
+    if (const char* width = widths[(head[1] >> 3) & 3])
+        args.emplace_back(width);
+    if ((head[1] & 0x20) != 0)
+        args.emplace_back("-v");
+    if (const char* codes = codings[head[2] & 3])
+        args.insert(args.end(), {"--codes", codes});
+    if (const char* codes = codings[(head[2] >> 2) & 3])
+        args.insert(args.end(), {"--encoding", std::string(codes) == "sjis" ? "jis" : codes});
+    if ((head[2] & 0x10) != 0)
+        args.emplace_back("--ascii");
+    if ((head[2] & 0x20) != 0)
+        args.emplace_back("--bold");
+    if ((head[2] & 0x40) != 0)
+        args.insert(args.end(), {"--from", "btron"});
+    char text[16];
+    if ((head[2] & 0x80) != 0) {
+        // Two rows of the JIS plane, or the codes below 0x100.
+        const int row = 0x20 + head[3] % 0x5F;
+        std::snprintf(text, sizeof text, "%X-%X", row == 0x20 ? 0 : row << 8, row == 0x20 ? 0xFF : (row << 8) + 0x17E);
+        args.insert(args.end(), {"--range", text});
+    } else if (head[3] != 0) {
+        std::snprintf(text, sizeof text, "%dx%d", 1 + (head[3] & 0x0F) * 2, 1 + (head[3] >> 4) * 2);
+        args.insert(args.end(), {"--cell", text});
+    }
+    args.insert(args.end(), {font, "-"});
+    return args;
+}
+
+// glyphport on the font, its output taken from standard output.
+void check_program(std::span<const std::uint8_t> input)
+{
+    const std::string font = (scratch->path / "font").string();
+    write_file(font, bytes(input.begin() + head_size, input.end()));
+    std::vector<std::string> args = command_of(input.first(head_size), font);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    if (ftruncate(captured, 0) != 0 || lseek(captured, 0, SEEK_SET) != 0)
+        std::abort();
+    const int status = glyphport_main(static_cast<int>(argv.size()) - 1, argv.data());
+    std::fflush(stdout);
+    FONT_CHECK(status == 0 || status == 1);
+    if (status != 0)
+        return;
+    const off_t size = lseek(captured, 0, SEEK_CUR);
+    FONT_CHECK(size > 0);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    FONT_CHECK(pread(captured, out.data(), out.size(), 0) == size);
+    const std::string format = args[2];
+    if (format == "fontx2") {
+        FONT_CHECK(is_fontx2(out) == 1);
+        FONT_CHECK(get_fontx2_declared_size(out) == static_cast<std::int64_t>(out.size()));
+    } else if (format == "bdf") {
+        const std::string text(out.begin(), out.end());
+        FONT_CHECK(text.starts_with("STARTFONT 2.1\n") && text.ends_with("ENDFONT\n"));
+    } else if (format == "png") {
+        FONT_CHECK(out.size() > 8 && out[1] == 'P' && out[2] == 'N' && out[3] == 'G');
+    }
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A RAM-backed scratch folder for the font, and standard output in
+    // memory (the fuzzer's -close_fd_mask=2 throws glyphport's messages away).
+    scratch.emplace(scratch_place::memory);
+    captured = memfd_create("glyphport-output", 0);
+    if (captured < 0 || dup2(captured, STDOUT_FILENO) < 0)
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
+    if (size < head_size)
         return 0;
     try {
-        check_input(std::span(data, size));
+        check_library(std::span(data, size));
+        check_program(std::span(data, size));
     } catch (const font_checks::check_failure& failure) {
         font_checks::apply_policy(failure, font_checks::breach_policy::abort);
     }

@@ -7,8 +7,11 @@ well formed and otherwise, and program cases made of them.
 The files are checked in; run this again only to change the seeds.
 """
 
+import gzip
 import shutil
 import struct
+import subprocess
+import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -85,8 +88,70 @@ FULL, HALF, SJIS_TABLE, UNICODE_TABLE, FROM_BTRON, UNICODE_OUT = 1, 2, 4, 8, 16,
 CELL_8X8, CELL_13X17 = 0x40, 0x80
 
 
-def glyphport_case(options, font):
-    return bytes([options]) + font
+# The three bytes of glyphport's command line (see command_of in
+# glyphport_fuzz.cpp): byte 1 the size (bits 0-2: none, 16, 8, 12, 14, 24,
+# 10, 32), the width (3-4), -v (5), the format (6-7: fontx2, bdf, png, c);
+# byte 2 the CodeTable coding (0-1), the BDF codes (2-3), --ascii, --bold,
+# --from btron, a range (4-7); byte 3 the cell, or the range's row.
+SIZE_16, SIZE_8, VERBOSE, TO_BDF, TO_PNG, TO_C = 1, 2, 0x20, 0x40, 0x80, 0xC0
+ASCII, BOLD, ARG_BTRON, RANGE = 0x10, 0x20, 0x40, 0x80
+
+
+def glyphport_case(options, font, args=(0, 0, 0)):
+    return bytes([options, *args]) + font
+
+
+def truetype_font(glyphs):
+    """A TrueType font of square outlines, each glyph (code, x0, y0, x1, y1) in a 1024-unit em."""
+    upem, count = 1024, len(glyphs) + 1
+    outlines = [b""]
+    for _code, x0, y0, x1, y1 in glyphs:
+        points = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+        xs, ys, last = b"", b"", (0, 0)
+        for x, y in points:
+            xs += struct.pack(">h", x - last[0])
+            ys += struct.pack(">h", y - last[1])
+            last = (x, y)
+        outline = struct.pack(">hhhhhHH", 1, x0, y0, x1, y1, 3, 0) + bytes([1] * 4) + xs + ys
+        outlines.append(outline + bytes(len(outline) % 2))
+    glyf = b"".join(outlines)
+    offsets = [0]
+    for outline in outlines:
+        offsets.append(offsets[-1] + len(outline))
+    loca = b"".join(struct.pack(">H", o // 2) for o in offsets)
+    head = struct.pack(">IIIIHHQQhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0x000B, upem, 0, 0,
+                       0, -128, 1024, 896, 0, 8, 2, 0, 0)
+    hhea = struct.pack(">Ihhh Hhhh hhh hhhh hH".replace(" ", ""), 0x10000, 896, -128, 0, upem, 0, 0, 1024,
+                       1, 0, 0, 0, 0, 0, 0, 0, count)
+    maxp = struct.pack(">IHHHHHHHHHHHHHH", 0x10000, count, 4, 1, 0, 0, 2, 0, 0, 0, 0, 64, 0, 0, 0)
+    hmtx = b"".join(struct.pack(">Hh", upem, 0) for _ in range(count))
+    segments = sorted((code, g + 1) for g, (code, *_box) in enumerate(glyphs)) + [(0xFFFF, 0)]
+    n = len(segments)
+    ends = b"".join(struct.pack(">H", c) for c, _ in segments)
+    deltas = b"".join(struct.pack(">H", (g - c) & 0xFFFF if c != 0xFFFF else 1) for c, g in segments)
+    subtable = struct.pack(">HHHHHHH", 4, 0, 0, 2 * n, 2, 0, 0) + ends + b"\0\0" + ends + deltas + bytes(2 * n)
+    subtable = subtable[:2] + struct.pack(">H", len(subtable)) + subtable[4:]
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + subtable
+    family = "Seed".encode("utf-16-be")
+    name = struct.pack(">HHH", 0, 1, 18) + struct.pack(">HHHHHH", 3, 1, 0x409, 1, len(family), 0) + family
+    post = struct.pack(">IIhhIIIII", 0x30000, 0, -100, 50, 1, 0, 0, 0, 0)
+    tables = {b"cmap": cmap, b"glyf": glyf, b"head": head, b"hhea": hhea, b"hmtx": hmtx, b"loca": loca,
+              b"maxp": maxp, b"name": name, b"post": post}
+    out = struct.pack(">IHHHH", 0x10000, len(tables), 128, 3, len(tables) * 16 - 128)
+    offset = 12 + 16 * len(tables)
+    body = b""
+    for tag, data in tables.items():
+        out += tag + struct.pack(">III", 0, offset + len(body), len(data))
+        body += data + bytes(-len(data) % 4)
+    return out + body
+
+
+def pcf_of(bdf):
+    """The BDF font as PCF, by bdftopcf."""
+    with tempfile.TemporaryDirectory() as scratch:
+        source = Path(scratch) / "font.bdf"
+        source.write_bytes(bdf)
+        return subprocess.run(["bdftopcf", str(source)], check=True, capture_output=True).stdout
 
 
 PROGRAMS = {"cellscope": 0, "gridscope": 1, "glyphgraft": 2, "harvest_z": 3, "harvest_h": 4}
@@ -124,6 +189,7 @@ def main():
     bdf_unicode = bdf_font("ISO10646", "1", [(0x41, "5 7 1 0", ["20", "50", "88", "F8", "88", "88", "88"]),
                                              (0x4E9C, "8 8 0 -1", ["7E"] * 8)])
     zenkaku_unicode = fontx2_zenkaku(16, 16, [(0x3000, 0x3001), (0x4E00, 0x4E00), (0xFF5E, 0xFF5E)])
+    truetype = truetype_font([(0x3042, 100, -100, 900, 800), (0x4E9C, 200, 0, 800, 700), (0x41, 100, 0, 400, 700)])
 
     seeds = {
         "fontx2_font": {
@@ -143,6 +209,13 @@ def main():
             "btron-too-big": btron_too_big,
         },
         "glyphport": {
+            "ttf": glyphport_case(0, truetype, (SIZE_16 | VERBOSE, 0, 0)),
+            "ttf-half-bdf": glyphport_case(HALF, truetype, (SIZE_8 | TO_BDF | 0x10, 0x08, 0)),
+            "ttf-bold-png": glyphport_case(0, truetype, (5 | TO_PNG, BOLD | RANGE, 0x04)),
+            "pcf-jis": glyphport_case(0, pcf_of(bdf_jis), (TO_C, 0x01, 0)),
+            "pcf-unicode-gz": glyphport_case(HALF, gzip.compress(pcf_of(bdf_unicode), mtime=0), (TO_BDF, ASCII, 0x33)),
+            "bdf-jis-bdf": glyphport_case(0, bdf_jis, (TO_BDF | VERBOSE, 0x04, 0)),
+            "fontx2-unicode-png": glyphport_case(UNICODE_TABLE, zenkaku_unicode, (TO_PNG, 0x02 | RANGE, 0x0F)),
             "fontx2-hankaku": glyphport_case(0, hankaku_12x3),
             "fontx2-zenkaku-odd": glyphport_case(CELL_13X17, zenkaku_odd),
             "fontx2-zenkaku-short": glyphport_case(FULL | UNICODE_OUT, zenkaku_short),

@@ -17,7 +17,10 @@ max_len=${FUZZ_MAX_LEN:-16384}
 build=${FUZZ_BUILD:-build/fuzz}
 targets="fontx2_font btron_font programs glyphport"
 
-sh scripts/deps.sh
+sh scripts/deps.sh debian-archive-keyring
+# FreeType built for the fuzzer's coverage and the sanitizers, so that its
+# code is searched too.
+sh scripts/fuzz-deps.sh
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fontx2_font_fuzz btron_font_fuzz programs_fuzz glyphport_fuzz >/dev/null
 
@@ -28,9 +31,13 @@ pids=""
 for target in $targets; do
     mkdir -p "$work/$target/corpus" "$work/$target/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/$target/corpus/"
+    # glyphport's messages would fill the log; the fuzzer's own output and
+    # the sanitizers' reports still come.
+    quiet=""
+    [ "$target" = glyphport ] && quiet="-close_fd_mask=2"
     job=1
     while [ "$job" -le "$jobs" ]; do
-        "$root/$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
+        "$root/$build/fuzz/${target}_fuzz" $quiet -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
             -print_final_stats=1 -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" \
             >"$work/$target/log.$job" 2>&1 &
         pids="$pids $!:$target:$job"
