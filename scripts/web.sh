@@ -14,8 +14,10 @@ esac
 sh scripts/deps.sh emscripten debian-archive-keyring libfreetype-dev libpng-dev zlib1g-dev python3
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 sh scripts/wasm-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
 cmake --preset wasm >/dev/null
-cmake --build --preset wasm -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build --preset wasm -j "$jobs" >/dev/null
 
 out=build/web
 src=build/wasm-deps/src

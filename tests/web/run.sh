@@ -4,7 +4,9 @@
 set -eu
 cd "$(dirname "$0")/../.."
 sh scripts/deps.sh chromium chromium-driver python3-selenium
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 8 ] && jobs=8
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" --target glyphport >/dev/null
+cmake --build --preset default -j "$jobs" --target glyphport >/dev/null
 sh scripts/web.sh >/dev/null
 /usr/bin/python3 tests/web/page_test.py build/web build/default/convert/glyphport
