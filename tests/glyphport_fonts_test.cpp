@@ -13,6 +13,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+// Before font_builders.h, whose fontx2_header() would hide the library's type.
+#include "glyph_source.h"
+
 #include "expected_text.h"
 #include "font_builders.h"
 #include "jis_unicode.h"
@@ -330,6 +333,40 @@ TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
     EXPECT_EQ(no_strike.status, 1);
     EXPECT_EQ(no_strike.err, "glyphport: " + shinonome.string() + ": no strike of 12 pixels (16)\n");
     EXPECT_TRUE(list_dir(dir.path).empty());
+}
+
+// A scalable font's reader tells the codes and cell it is about to draw
+// before it draws any, and stops when told why; glyphport refuses a sheet too
+// large there, with the message it gives after drawing, and writes nothing.
+TEST(glyphport_fonts, scalable_font_is_refused_before_its_glyphs_are_drawn)
+{
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    const bytes file = read_file(ipa_gothic);
+    source_options options;
+    options.size = 24;
+    glyph_set told;
+    options.before_drawing = [&told](const glyph_set& codes) {
+        told = codes;
+        return std::string();
+    };
+    const source_glyphs drawn = read_source(file, options);
+    ASSERT_EQ(drawn.error, "");
+    EXPECT_EQ(told.coding, glyph_coding::jis0208);
+    EXPECT_EQ(told.cell_width, 24);
+    EXPECT_EQ(told.cell_height, 24);
+    EXPECT_TRUE(told.bits.empty());
+    EXPECT_EQ(told.codes, drawn.set.codes);
+
+    options.before_drawing = [](const glyph_set&) { return std::string("refused"); };
+    const source_glyphs refused = read_source(file, options);
+    EXPECT_EQ(refused.error, "refused");
+    EXPECT_TRUE(refused.set.codes.empty());
+
+    const scratch_dir dir;
+    const full_run_result run = glyphport(dir, {"--size", "255", ipa_gothic.string(), "big.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "glyphport: big.png: the sheet would be too large\n");
+    EXPECT_FALSE(fs::exists(dir / "big.png"));
 }
 
 }  // namespace

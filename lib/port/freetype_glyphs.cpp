@@ -302,6 +302,31 @@ bool load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags,
 
 // Every glyph of the set the face holds, in code order: the baseline and the
 // cell are chosen from all of them before any is placed.
+// The glyph index of a set code that is to be read, -1 where there is none.
+std::int64_t wanted_glyph(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code,
+                          const source_options& options, bool& roman)
+{
+    roman = false;
+    if (options.keep != nullptr && !may_select(*options.keep, set, code))
+        return -1;
+    return glyph_index(face, coding, set, code, options.ascii, roman);
+}
+
+// The codes load_glyphs would try, in a set of the cell without bits.
+glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
+                       const source_options& options, int cell_width, int cell_height)
+{
+    glyph_set codes;
+    codes.coding = set;
+    codes.cell_width = cell_width;
+    codes.cell_height = cell_height;
+    bool roman = false;
+    for (std::int32_t code = -1; next_code(set, code) && code <= last_code;)
+        if (wanted_glyph(face, coding, set, code, options, roman) >= 0)
+            codes.codes.push_back(code);
+    return codes;
+}
+
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
                                       std::int32_t last_code, const source_options& options,
                                       glyph_pool& pool)
@@ -312,9 +337,7 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         bool roman = false;
         if (code > last_code)
             break;
-        if (options.keep != nullptr && !may_select(*options.keep, set, code))
-            continue;
-        const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
+        const std::int64_t index = wanted_glyph(face, coding, set, code, options, roman);
         if (index < 0 || !load_glyph(library, face, static_cast<FT_UInt>(index), load_flags, options.bold))
             continue;
         const FT_GlyphSlot slot = face->glyph;
@@ -442,8 +465,18 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         }
     }
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    const std::int32_t last_code = ascii_only ? 0x7F : 0xFFFF;
+    int cell_width = options.cell_width > 0 ? options.cell_width : kind == glyph_width::full ? pixels : pixels / 2;
+    int cell_height = options.cell_height > 0 ? options.cell_height : pixels;
+    // A scalable font's cell is known before its glyphs are drawn.
+    if (options.before_drawing && FT_IS_SCALABLE(face.get())) {
+        out.result.error =
+            options.before_drawing(wanted_codes(face.get(), coding, set, last_code, options, cell_width, cell_height));
+        if (!out.result.error.empty())
+            return out.result;
+    }
     glyph_pool pool;
-    const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, ascii_only ? 0x7F : 0xFFFF, options, pool);
+    const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, last_code, options, pool);
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_text(owned.memory);
@@ -454,8 +487,6 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     inks.reserve(glyphs.size());
     for (const loaded_glyph& glyph : glyphs)
         inks.push_back(glyph.ink);
-    int cell_width = options.cell_width > 0 ? options.cell_width : kind == glyph_width::full ? pixels : pixels / 2;
-    int cell_height = options.cell_height > 0 ? options.cell_height : pixels;
     if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
         own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
     const int baseline = fitting_baseline(inks, cell_height, preferred_baseline(face.get(), cell_height));

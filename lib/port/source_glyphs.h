@@ -3,6 +3,7 @@
 // options it is read with.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct source_options {
     // glyph skip the others, and the caller keeps only these in any case.
     const code_selection* keep = nullptr;
     bool bold = false;  // every glyph a dot thicker to the right
+    // Told the codes and cell of the set (its bits empty) by a reader that
+    // draws its glyphs, a scalable font's, before it draws any: a message
+    // stops the reading with that error, so that an output refused for the
+    // glyphs' count or size costs no drawing.
+    std::function<std::string(const glyph_set& codes)> before_drawing;
 };
 
 // The largest cell in either direction: what FONTX2 holds.

@@ -535,10 +535,10 @@ bool write_output(const std::string& name, const std::function<bool(const byte_s
 
 // The coding the output shows its codes in: the set's own unless Unicode is
 // asked for (a BDF of a Unicode source asks by default).
-glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
+glyph_coding output_coding(const command_line& cl, glyph_coding read, source_coding source)
 {
     bool unicode = false;
-    const bool full_width = source.set.coding == glyph_coding::jis0208;
+    const bool full_width = read == glyph_coding::jis0208;
     switch (cl.format) {
     case output_format::fontx2:
     case output_format::c:
@@ -546,7 +546,7 @@ glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
         break;
     case output_format::bdf:
         unicode = cl.encoding == bdf_encoding::unicode ||
-                  (cl.encoding == bdf_encoding::automatic && source.coding == source_coding::unicode);
+                  (cl.encoding == bdf_encoding::automatic && source == source_coding::unicode);
         break;
     case output_format::png:
         unicode = full_width && (cl.codes == fontx2_coding::unicode || cl.encoding == bdf_encoding::unicode);
@@ -554,7 +554,47 @@ glyph_coding output_coding(const command_line& cl, const source_glyphs& source)
     case output_format::unknown:
         break;
     }
-    return unicode ? glyph_coding::unicode : source.set.coding;
+    return unicode ? glyph_coding::unicode : read;
+}
+
+// A sheet of the whole plane's lines; a text's characters, seldom neighbours
+// on the plane, and --compact make a compact one.
+bool plane_sheet(const command_line& cl)
+{
+    return cl.format == output_format::png && !cl.compact && !cl.keep.has_text;
+}
+
+sheet_options plane_sheet_options(const command_line& cl, const glyph_set& set)
+{
+    sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
+    // A single range of the output's codes draws as a range always has.
+    const code_selection& keep = cl.keep;
+    if (keep.codes.size() == 1 && keep.shift_jis.empty() && keep.unicode.empty() && !keep.has_text) {
+        options.first = keep.codes[0].start;
+        options.last = keep.codes[0].end;
+    }
+    return options;
+}
+
+// Why the plane's sheet of the codes a reader is about to draw would be
+// refused; empty when it would not.
+std::string sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
+{
+    // A sheet's coding does not depend on how the source numbers its characters.
+    const glyph_coding coding = output_coding(cl, read.coding, source_coding::jis0208);
+    glyph_set shown;
+    shown.coding = coding;
+    shown.cell_width = read.cell_width;
+    shown.cell_height = read.cell_height;
+    for (const std::int32_t code : read.codes) {
+        const std::int32_t written = recode_glyph_code(read, coding, code);
+        if (written >= 0 && (keep.chooses_all() || selects(keep, read.coding, coding, written)))
+            shown.codes.push_back(written);
+    }
+    std::sort(shown.codes.begin(), shown.codes.end());
+    sheet_layout layout;
+    const sheet_result laid_out = lay_out_sheet_of_codes(shown, plane_sheet_options(cl, shown), layout);
+    return laid_out == sheet_result::too_large ? sheet_result_text(laid_out) : "";
 }
 
 struct output_plan {
@@ -625,17 +665,11 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
         break;
     }
     case output_format::png: {
-        sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
-        // A single range of the output's codes draws as a range always has.
-        const code_selection& keep = cl.keep;
-        if (keep.codes.size() == 1 && keep.shift_jis.empty() && keep.unicode.empty() && !keep.has_text) {
-            options.first = keep.codes[0].start;
-            options.last = keep.codes[0].end;
-        }
+        const sheet_options options = plane_sheet_options(cl, set);
         out.write_error = "cannot encode the sheet";
-        // A text's characters are seldom neighbours on the plane. A compact
-        // sheet, of a subset, is drawn whole; a plane's sheet a band at a time.
-        if (cl.compact || keep.has_text) {
+        // A compact sheet, of a subset, is drawn whole; a plane's sheet a band
+        // at a time.
+        if (!plane_sheet(cl)) {
             compact_sheet_options compact_options = cl.compact_options;
             compact_options.scale = options.scale;
             grey_image sheet;
@@ -777,15 +811,22 @@ int run(const command_line& cl)
     }
     source_options options = cl.source;
     options.keep = keep.chooses_all() ? nullptr : &keep;
+    bool sheet_refused = false;
+    if (plane_sheet(cl))
+        options.before_drawing = [&](const glyph_set& codes) {
+            std::string refusal = sheet_refusal(cl, keep, codes);
+            sheet_refused = !refusal.empty();
+            return refusal;
+        };
     source_glyphs source = read_source(file, options);
     if (!source.error.empty()) {
-        say(cl.input, source.error);
+        say(sheet_refused ? cl.output : cl.input, source.error);
         return status_error;
     }
     glyph_set read_codes;  // the codes as read, for the clipped ones
     read_codes.coding = source.set.coding;
     read_codes.jis_roman = source.set.jis_roman;
-    const glyph_coding coding = output_coding(cl, source);
+    const glyph_coding coding = output_coding(cl, source.set.coding, source.coding);
     const std::size_t missing = cl.verbose ? missing_characters(source.set, coding, keep) : 0;
     const std::vector<std::string> text_notes =
         keep.has_text ? text_warnings(cl, keep, source.set) : std::vector<std::string>{};

@@ -62,15 +62,20 @@ bool valid_code(glyph_coding coding, std::int32_t code)
     return coding != glyph_coding::jis0208 || line_of(scheme, code) >= 0x21;
 }
 
-bool valid_set(const glyph_set& set)
+bool valid_codes(const glyph_set& set)
 {
     if (set.cell_width < 1 || set.cell_width > max_cell_side || set.cell_height < 1 ||
-        set.cell_height > max_cell_side || set.bits.size() != set.codes.size() * glyph_bytes(set))
+        set.cell_height > max_cell_side)
         return false;
     for (std::size_t i = 0; i < set.codes.size(); ++i)
         if (!valid_code(set.coding, set.codes[i]) || (i > 0 && set.codes[i] <= set.codes[i - 1]))
             return false;
     return true;
+}
+
+bool valid_set(const glyph_set& set)
+{
+    return valid_codes(set) && set.bits.size() == set.codes.size() * glyph_bytes(set);
 }
 
 int hex_digits_of(std::uint32_t value)
@@ -151,7 +156,15 @@ const char* sheet_result_text(sheet_result result)
 sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& g)
 {
     g = {};
-    if (!valid_set(set) || options.scale < 1 || options.scale > max_sheet_scale)
+    if (!valid_set(set))
+        return sheet_result::invalid_set;
+    return lay_out_sheet_of_codes(set, options, g);
+}
+
+sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& g)
+{
+    g = {};
+    if (!valid_codes(set) || options.scale < 1 || options.scale > max_sheet_scale)
         return sheet_result::invalid_set;
     g.coding = set.coding;
     g.first = std::max(options.first, std::int32_t{0});

@@ -88,6 +88,10 @@ struct sheet_layout {
 // Lays the sheet out; the result is what drawing it would give.
 sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
 
+// The same for the codes and cell of a set whose glyphs are not drawn yet
+// (its bits are not looked at): a sheet too large is refused before any is.
+sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
+
 // The code whose cell holds the pixel (x, y) of a sheet, whether it has a
 // glyph or not; nullopt on a label, the grid or outside the cells.
 std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y);
