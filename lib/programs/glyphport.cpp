@@ -1,6 +1,7 @@
 #include "programs.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -42,10 +43,8 @@ const char help_intro[] =
     "or draws its glyphs as PNG.\n"
     "\n"
     "INPUT is a FONTX2 or BTRON font, or a BDF, PCF, TrueType/OpenType or\n"
-    "Windows FNT/FON font; - reads standard input. OUTPUT is written as FONTX2\n"
-    "when it ends in .fnt or .qlt, as C when it ends in .c or .h, as BDF when\n"
-    "it ends in .bdf, as a PNG sheet when it ends in .png, or as --to says;\n"
-    "- writes standard output.\n"
+    "Windows FNT/FON font; - reads standard input. OUTPUT is written in the\n"
+    "format its name ends in, or that --to names (- writes standard output):\n"
     "\n";
 
 glyphport_sheet_observer sheet_observer = nullptr;
@@ -103,29 +102,36 @@ bool ends_with(const std::string& name, std::string_view suffix)
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// The formats glyphport writes: what --to calls each, the endings of the
+// file names it is told by, and what --help says of it.
+struct output_kind {
+    output_format format;
+    std::string_view name;
+    std::array<std::string_view, 2> suffixes;  // an empty one stands for none
+    std::string_view help;
+};
+
+constexpr output_kind output_kinds[] = {
+    {output_format::fontx2, "fontx2", {".fnt", ".qlt"}, "FONTX2"},
+    {output_format::c, "c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file"},
+    {output_format::bdf, "bdf", {".bdf", ""}, "BDF 2.1"},
+    {output_format::png, "png", {".png", ""}, "a PNG sheet of the glyphs"},
+};
+
 output_format format_named(std::string_view name)
 {
-    if (name == "fontx2")
-        return output_format::fontx2;
-    if (name == "bdf")
-        return output_format::bdf;
-    if (name == "png")
-        return output_format::png;
-    if (name == "c")
-        return output_format::c;
+    for (const output_kind& kind : output_kinds)
+        if (kind.name == name)
+            return kind.format;
     return output_format::unknown;
 }
 
 output_format format_of_file(const std::string& name)
 {
-    if (ends_with(name, ".fnt") || ends_with(name, ".qlt"))
-        return output_format::fontx2;
-    if (ends_with(name, ".bdf"))
-        return output_format::bdf;
-    if (ends_with(name, ".png"))
-        return output_format::png;
-    if (ends_with(name, ".c") || ends_with(name, ".h"))
-        return output_format::c;
+    for (const output_kind& kind : output_kinds)
+        for (const std::string_view suffix : kind.suffixes)
+            if (!suffix.empty() && ends_with(name, suffix))
+                return kind.format;
     return output_format::unknown;
 }
 
@@ -265,8 +271,7 @@ struct option_spec {
 };
 
 const option_spec options[] = {
-    {"--to", "FORMAT", "--to",
-     "output format: fontx2, bdf, c (FONTX2 as a C array), or\npng for a sheet of the glyphs", set_format},
+    {"--to", "FORMAT", "--to", "output format, of those above", set_format},
     {"--from", "btron", "--from", "read INPUT as a BTRON font",
      [](command_line& cl, std::string_view value) -> usage_error {
          cl.source.btron = value == "btron";
@@ -372,6 +377,17 @@ void print_help()
 {
     std::fputs(usage_line, stdout);
     std::fputs(help_intro, stdout);
+    for (const output_kind& kind : output_kinds) {
+        std::string endings;
+        for (const std::string_view suffix : kind.suffixes) {
+            if (!endings.empty() && !suffix.empty())
+                endings += ' ';
+            endings += suffix;
+        }
+        std::printf("  %-8.*s %-10s %.*s\n", static_cast<int>(kind.name.size()), kind.name.data(), endings.c_str(),
+                    static_cast<int>(kind.help.size()), kind.help.data());
+    }
+    std::fputs("\n", stdout);
     constexpr std::size_t help_column = 21;
     // Printed piece by piece: GCC 12 warns falsely about joined strings here.
     const auto indent = [](std::size_t column) { std::printf("%*s", static_cast<int>(column), ""); };
