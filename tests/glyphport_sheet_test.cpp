@@ -20,10 +20,15 @@ namespace fs = std::filesystem;
 
 // A sheet of 94 columns of 16 x 16 cells at scale 2: labels at zoom 2 take
 // 22 pixels at the left and 18 on top, each cell 33 pixels with its grid line.
+// Every 16 lines the column labels and a grid line come again.
 constexpr int full_width_16 = 22 + 94 * 33 + 1;
+constexpr int sheet_height(int lines, int top, int pitch)
+{
+    return top + lines * pitch + 1 + (lines - 1) / 16 * (top + 1);
+}
 constexpr int sheet_height_16(int lines)
 {
-    return 18 + lines * 33 + 1;
+    return sheet_height(lines, 18, 33);
 }
 // The JIS X 0208 characters lie in rows 0x21-0x28 and 0x30-0x74.
 constexpr int jis_rows = 77;
@@ -70,7 +75,7 @@ TEST(GlyphportSheet, SheetsOfRealFontsArePngOfTheSizeTheirGlyphsMake)
         {"the half-width BTRON system font", {"--from", "btron", sample_path("eisu8x16.btron")}, 22 + 16 * 17 + 1,
          18 + 16 * 33 + 1},
         // Scale 1 and labels at zoom 1: 11 pixels at the left, 9 on top.
-        {"scale 1", {"--scale", "1", sample_path("shnmk16min.fnt")}, 11 + 94 * 17 + 1, 9 + jis_rows * 17 + 1},
+        {"scale 1", {"--scale", "1", sample_path("shnmk16min.fnt")}, 11 + 94 * 17 + 1, sheet_height(jis_rows, 9, 17)},
     };
     if (fs::exists(shinonome))
         samples.push_back({"Shinonome PCF", {shinonome.string()}, full_width_16, sheet_height_16(jis_rows)});
@@ -101,6 +106,25 @@ TEST(GlyphportSheet, SheetsOfRealFontsArePngOfTheSizeTheirGlyphsMake)
 // stored under its Shift_JIS code 0x889F dot for dot, as cellscope dumps it:
 // labels at zoom 3 take 33 pixels at the left and 27 on top, the cell 48 x 48
 // pixels.
+TEST(GlyphportSheet, ColumnLabelsComeAgainEvery16Lines)
+{
+    // The 17th line of the plane starts a block under labels of its own: the
+    // same pixel rows as the labels at the top.
+    scratch_dir dir;
+    ASSERT_EQ(glyphport(dir, {sample_path("shnmk16min.fnt"), "plane.png"}).status, 0);
+    const decoded_png png = decode_png(read_file(dir / "plane.png"));
+    ASSERT_TRUE(png.ok) << png.error;
+    const int block = 18 + 1 + 16 * 33;
+    ASSERT_GT(png.height, 4 * block);
+    for (const int start : {block, 2 * block, 4 * block})
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < png.width; ++x)
+                ASSERT_EQ(png.at(x, start + y), png.at(x, y)) << "block at " << start << ", row " << y << ", x " << x;
+    // Under them the block's first grid line, the first cells' row label beside them.
+    EXPECT_EQ(png.at(22, block + 18), 0xC0);
+    EXPECT_EQ(png.at(png.width - 1, block + 18), 0xC0);
+}
+
 TEST(GlyphportSheet, OneGlyphPictureHoldsTheFontsOwnDots)
 {
     scratch_dir dir;
@@ -136,7 +160,10 @@ TEST(GlyphportSheet, UnicodeFontx2IsDrawnByItsCodePoints)
     const decoded_png all = decode_png(read_file(dir / "all.png"));
     ASSERT_TRUE(all.ok) << all.error;
     EXPECT_EQ(all.width, 38 + 16 * 33 + 1);
-    EXPECT_EQ((all.height - 19) % 33, 0);
+    int lines = 1;
+    while (sheet_height(lines, 18, 33) < all.height)
+        ++lines;
+    EXPECT_EQ(sheet_height(lines, 18, 33), all.height);
 
     ASSERT_EQ(glyphport(dir, {"--codes", "unicode", "--range", "4E9C-4E9C", "unicode.fnt", "u.png"}).status, 0);
     ASSERT_EQ(glyphport(dir, {"--from", "btron", "--range", "3021-3021", btron, "j.png"}).status, 0);

@@ -99,7 +99,10 @@ void set_geometry(sheet_layout& g, const glyph_set& set, int scale)
     g.left = hex_text_width(g.row_digits, g.label_zoom) + 4 * g.label_zoom;
     g.top = (hex_digit_height + 4) * g.label_zoom;
     g.width = g.left + std::int64_t{g.columns} * g.pitch_x() + 1;
-    g.height = g.top + static_cast<std::int64_t>(g.lines.size()) * g.pitch_y() + 1;
+    const auto lines = static_cast<int>(g.lines.size());
+    const int last_block = lines > 0 ? (lines - 1) / sheet_block_lines : 0;
+    g.height = std::int64_t{last_block} * g.block_height() + g.top +
+               std::int64_t{lines - last_block * sheet_block_lines} * g.pitch_y() + 1;
 }
 
 std::uint8_t* pixel_row(grey_image& image, int y)
@@ -202,11 +205,14 @@ sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& o
 std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y)
 {
     x -= layout.left;
-    y -= layout.top;
+    if (y < 0)
+        return std::nullopt;
+    const std::int64_t block = y / layout.block_height();
+    y = y % layout.block_height() - layout.top;
     if (x < 0 || y < 0 || x % layout.pitch_x() == 0 || y % layout.pitch_y() == 0)
         return std::nullopt;
     const std::int64_t column = x / layout.pitch_x();
-    const std::int64_t line = y / layout.pitch_y();
+    const std::int64_t line = block * sheet_block_lines + y / layout.pitch_y();
     if (column >= layout.columns || line >= static_cast<std::int64_t>(layout.lines.size()))
         return std::nullopt;
     const line_scheme scheme = scheme_of(layout.coding);
@@ -237,11 +243,16 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_
     const auto line_count = static_cast<int>(lines.size());
     std::fill(band.pixels.begin(), band.pixels.end(), sheet_paper);
 
-    // Pixel rows through the grid: a grid line, or a line of shaded cells.
+    // Pixel rows through the grid: a grid line, or a line of shaded cells;
+    // none in the labels' margin of a block.
     const auto grid_width = static_cast<std::size_t>(g.width - g.left);
-    for (int y = std::max(top, g.top); y < top + band.height; ++y) {
-        const int line = (y - g.top) / g.pitch_y();
-        const int row = (y - g.top) % g.pitch_y();
+    for (int y = top; y < top + band.height; ++y) {
+        const int block = y / g.block_height();
+        const int in_block = y % g.block_height() - g.top;
+        if (in_block < 0)
+            continue;
+        const int line = block * sheet_block_lines + in_block / g.pitch_y();
+        const int row = in_block % g.pitch_y();
         if (line > line_count || (line == line_count && row != 0))
             break;
         std::uint8_t* out = pixel_row(band, y - top) + g.left;
@@ -254,8 +265,12 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_
     }
 
     // The lines of cells the band crosses, and their glyphs.
-    const int first_line = std::max(0, (top - g.top) / g.pitch_y());
-    const int end_line = std::min(line_count, (top + band.height - g.top) / g.pitch_y() + 1);
+    int first_line = std::min(line_count, top / g.block_height() * sheet_block_lines);
+    while (first_line < line_count && g.cell_y(first_line) + g.cell_height <= top)
+        ++first_line;
+    int end_line = first_line;
+    while (end_line < line_count && g.cell_y(end_line) - 1 < top + band.height)
+        ++end_line;
     const std::size_t row_bytes = glyph_row_bytes(set);
     const int zoom = g.label_zoom;
     for (int line = first_line; line < end_line; ++line) {
@@ -278,10 +293,15 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_
                                : static_cast<std::uint32_t>(lines[static_cast<std::size_t>(line)]) << 4;
         draw_hex_text(band, 2 * zoom, y - top, label, g.row_digits, zoom, sheet_ink);
     }
-    if (top < g.top) {
+    // The column labels over each block the band crosses.
+    for (int block = top / g.block_height(); block * sheet_block_lines < std::max(line_count, 1) &&
+                                             g.block_top(block) < top + band.height;
+         ++block) {
+        if (g.block_top(block) + g.top <= top)
+            continue;
         for (int column = 0; column < g.columns; ++column) {
             const int x = g.cell_x(column) + (g.cell_width - hex_text_width(g.column_digits, zoom)) / 2;
-            draw_hex_text(band, x, 2 * zoom - top,
+            draw_hex_text(band, x, g.block_top(block) + 2 * zoom - top,
                           static_cast<std::uint32_t>(scheme.first_cell_code + g.first_column + column),
                           g.column_digits, zoom, sheet_ink);
         }

@@ -57,6 +57,10 @@ enum class sheet_result {
 // A short phrase for an error message.
 const char* sheet_result_text(sheet_result result);
 
+// Lines of a sheet between two rows of column labels, so that a crop of a
+// tall sheet is still labelled.
+inline constexpr int sheet_block_lines = 16;
+
 // Where a sheet puts its cells, in pixels: what draw_glyph_sheet draws by,
 // and what tells which code a pixel of the sheet shows. Cells are pitch
 // apart, the grid line at the start of each pitch; the labels take margins of
@@ -82,7 +86,14 @@ struct sheet_layout {
     int pitch_x() const { return cell_width + 1; }
     int pitch_y() const { return cell_height + 1; }
     int cell_x(int column) const { return left + column * pitch_x() + 1; }
-    int cell_y(int line) const { return top + line * pitch_y() + 1; }
+    // Lines come in blocks of sheet_block_lines, each under its own column
+    // labels: a block is the labels' margin, its first grid line and its lines.
+    int block_height() const { return top + 1 + sheet_block_lines * pitch_y(); }
+    int block_top(int block) const { return block * block_height(); }
+    int cell_y(int line) const
+    {
+        return block_top(line / sheet_block_lines) + top + line % sheet_block_lines * pitch_y() + 1;
+    }
 };
 
 // Lays the sheet out; the result is what drawing it would give.
