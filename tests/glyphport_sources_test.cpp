@@ -127,6 +127,20 @@ TEST(glyphport_sources, a_bitmap_font_is_placed_on_the_baseline_that_cuts_no_gly
     }
 }
 
+TEST(glyphport_sources, glyphs_beyond_a_box_that_fits_the_cell_do_not_move_the_baseline)
+{
+    // Two glyphs that hang below the box would fit on a higher baseline, but
+    // the one the box holds would lose its top there.
+    scratch_dir dir;
+    const std::vector<bdf_glyph> glyphs = {bdf_box_glyph(0x4E00, 16, 16, 4, 1), bdf_box_glyph(0x4E01, 16, 8, 6, 2),
+                                           bdf_box_glyph(0x4E03, 16, 8, 6, 3)};
+    write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, 12, 4, glyphs));
+    const full_run_result run = glyphport(dir, {"font.bdf", "out.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find(" (")), "glyphport: font.bdf: warning: 2 glyphs clipped to the 16x16 cell");
+    EXPECT_EQ(dumped_glyphs(dir / "out.fnt").at(0x306C), glyph_text(0x306C, bits_of(glyphs[0]), 2));
+}
+
 TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and_a_clip_says_which_cell_holds_all)
 {
     scratch_dir dir;

@@ -211,17 +211,27 @@ bool slot_image(FT_Library library, FT_GlyphSlot slot, converted_bitmap& convert
 // height when ascent and descent do not add up to it. A scalable font's are
 // taken unrounded: rounded apart, they may add up to a pixel more than the
 // size they were drawn at.
-int baseline_row(FT_Face face, int cell_height)
+// The font's ascent and descent in 26.6 pixels; false where it gives none
+// that can be right.
+bool font_box(FT_Face face, long& ascender, long& descender)
 {
-    long ascender = face->size->metrics.ascender;
-    long descender = -face->size->metrics.descender;
+    ascender = face->size->metrics.ascender;
+    descender = -face->size->metrics.descender;
     if (FT_IS_SCALABLE(face) && face->units_per_EM > 0 && face->ascender > 0 && face->descender <= 0) {
         const long em = face->units_per_EM;
         const long ppem = face->size->metrics.y_ppem;
         ascender = face->ascender * ppem * 64 / em;
         descender = -face->descender * ppem * 64 / em;
     }
-    if (ascender <= 0 || descender < 0 || ascender > (max_glyph_extent << 6) || descender > (max_glyph_extent << 6))
+    return ascender > 0 && descender >= 0 && ascender <= (max_glyph_extent << 6) &&
+           descender <= (max_glyph_extent << 6);
+}
+
+int baseline_row(FT_Face face, int cell_height)
+{
+    long ascender = 0;
+    long descender = 0;
+    if (!font_box(face, ascender, descender))
         return default_ascent(cell_height);
     if (((ascender + descender + 32) >> 6) == cell_height)
         return static_cast<int>((ascender + 32) >> 6);
@@ -237,6 +247,26 @@ int preferred_baseline(FT_Face face, int cell_height)
     if (!FT_IS_SCALABLE(face) && ascender > 0 && ascender <= (max_glyph_extent << 6))
         return static_cast<int>((ascender + 32) >> 6);
     return baseline_row(face, cell_height);
+}
+
+// The baseline row: where the fewest glyphs lose ink, the row the font asks
+// for among equals; while the font's box fits the cell, only a row that keeps
+// the box inside it, so that no glyph the box holds is cut.
+int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
+{
+    int lowest = 0;
+    int highest = height;
+    long ascender = 0;
+    long descender = 0;
+    if (font_box(face, ascender, descender)) {
+        const int above = static_cast<int>((ascender + 32) >> 6);
+        const int below = static_cast<int>((descender + 32) >> 6);
+        if (above + below <= height) {
+            lowest = above;
+            highest = height - below;
+        }
+    }
+    return fitting_baseline(inks, height, preferred_baseline(face, height), lowest, highest);
 }
 
 // A glyph as loaded, its bitmap copied out of the glyph slot.
@@ -390,7 +420,7 @@ void own_cell_where_needed(FT_Face face, const std::vector<loaded_glyph>& glyphs
     const auto inked = static_cast<std::size_t>(
         std::count_if(inks.begin(), inks.end(), [](const ink_extent& ink) { return !ink.blank; }));
     const std::size_t clipped =
-        clipped_glyphs(inks, width, height, fitting_baseline(inks, height, preferred_baseline(face, height)));
+        clipped_glyphs(inks, width, height, choose_baseline(face, inks, height));
     if (!all_wider && 2 * clipped <= inked)
         return;
     const long ascender = face->size->metrics.ascender;
@@ -489,7 +519,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         inks.push_back(glyph.ink);
     if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
         own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
-    const int baseline = fitting_baseline(inks, cell_height, preferred_baseline(face.get(), cell_height));
+    const int baseline = choose_baseline(face.get(), inks, cell_height);
     if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
         return out.result;
     out.result.set.about = describe_face(face.get());

@@ -37,8 +37,10 @@ std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int he
     }));
 }
 
-int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred)
+int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred, int lowest, int highest)
 {
+    lowest = std::clamp(lowest, 0, height);
+    highest = std::clamp(highest, lowest, height);
     // fits[b]: glyphs whose rows all lie in the cell on baseline b, counted
     // through the range of baselines each allows.
     std::vector<std::int64_t> starts(static_cast<std::size_t>(height) + 2);
@@ -52,12 +54,14 @@ int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferr
         ++starts[static_cast<std::size_t>(low)];
         --starts[static_cast<std::size_t>(high) + 1];
     }
-    preferred = std::clamp(preferred, 0, height);
+    preferred = std::clamp(preferred, lowest, highest);
     int best = preferred;
     std::int64_t best_fits = -1;
     std::int64_t fits = 0;
-    for (int b = 0; b <= height; ++b) {
+    for (int b = 0; b <= highest; ++b) {
         fits += starts[static_cast<std::size_t>(b)];
+        if (b < lowest)
+            continue;
         const bool nearer = std::abs(b - preferred) < std::abs(best - preferred);
         if (fits > best_fits || (fits == best_fits && nearer)) {
             best = b;

@@ -22,9 +22,9 @@ ink_extent ink_of(const glyph_image& image, int left, int top);
 // baseline at row `baseline`.
 std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline);
 
-// The baseline row (0 to height) that clips the fewest glyphs; of those,
-// `preferred` or the row nearest to it.
-int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred);
+// The baseline row from `lowest` to `highest` (within 0 to height) that
+// clips the fewest glyphs; of those, `preferred` or the row nearest to it.
+int fitting_baseline(std::span<const ink_extent> glyphs, int height, int preferred, int lowest, int highest);
 
 // The smallest cell that holds every glyph on a baseline of its own; 0 x 0
 // when there is none (ink left of a glyph's origin, or no ink at all).

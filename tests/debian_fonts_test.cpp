@@ -1,0 +1,354 @@
+// glyphport over every bitmap font of the Debian font packages, and their
+// outline fonts at 12, 16 and 24 pixels: each BDF output held against
+// FreeType's own bitmaps of the font, placed by its metrics on the output's
+// baseline. A package that is not installed skips its test. Under the
+// sanitizers every eighth font of a package is taken.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+
+#include "file_image.h"
+#include "gzip_file.h"
+#include "jis_unicode.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The fonts a package installs, by `dpkg -L`; empty when it is not installed.
+std::vector<fs::path> package_fonts(const std::string& package)
+{
+    const run_result listed = run_program("/usr/bin/dpkg", {"-L", package});
+    std::vector<fs::path> fonts;
+    if (listed.status != 0)
+        return fonts;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        for (const char* ending : {".pcf", ".pcf.gz", ".bdf", ".bdf.gz", ".ttf", ".otf"})
+            if (line.ends_with(ending) && fs::is_regular_file(line))
+                fonts.emplace_back(line);
+    }
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
+
+bool is_outline(const fs::path& font)
+{
+    return font.extension() == ".ttf" || font.extension() == ".otf";
+}
+
+// A BDF file as glyphport writes it: one box for the font and every glyph.
+struct bdf_font {
+    std::string registry;
+    int width = 0, height = 0, ascent = 0;
+    std::map<std::int32_t, bytes> glyphs;
+};
+
+bdf_font read_bdf(const std::string& text)
+{
+    bdf_font font;
+    std::istringstream lines(text);
+    std::int32_t code = -1;
+    bytes rows;
+    bool in_bitmap = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (in_bitmap && key != "ENDCHAR") {
+            for (std::size_t i = 0; i + 1 < line.size(); i += 2)
+                rows.push_back(static_cast<std::uint8_t>(std::stoul(line.substr(i, 2), nullptr, 16)));
+        } else if (key == "FONTBOUNDINGBOX") {
+            words >> font.width >> font.height;
+        } else if (key == "FONT_ASCENT") {
+            words >> font.ascent;
+        } else if (key == "CHARSET_REGISTRY") {
+            words >> font.registry;
+        } else if (key == "ENCODING") {
+            words >> code;
+        } else if (key == "BITMAP") {
+            in_bitmap = true;
+            rows.clear();
+        } else if (key == "ENDCHAR") {
+            in_bitmap = false;
+            font.glyphs[code] = rows;
+        }
+    }
+    return font;
+}
+
+enum class source_kind { jis0208, jis0201, other_single_byte, unicode };
+
+// A font opened with FreeType at the size glyphport was asked for.
+struct reference_face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    inflated_file plain;
+    bytes file;
+    source_kind kind = source_kind::unicode;
+    int box_ascent = 0, box_descent = 0;  // the font's own box, in rows
+
+    reference_face(const fs::path& path, int pixels)
+    {
+        file = read_file(path);
+        std::span<const std::uint8_t> bytes_read(file);
+        if (is_compressed(file)) {
+            std::string error;
+            plain = decompress(file, std::size_t{1} << 28, error);
+            bytes_read = plain.view();
+        }
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Memory_Face(library, bytes_read.data(), static_cast<FT_Long>(bytes_read.size()), 0, &face) != 0)
+            throw std::runtime_error("FreeType cannot open " + path.string());
+        if (FT_IS_SCALABLE(face)) {
+            FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+            const double scale = static_cast<double>(pixels) / face->units_per_EM;
+            box_ascent = static_cast<int>(face->ascender * scale + 0.5);
+            box_descent = static_cast<int>(-face->descender * scale + 0.5);
+        } else {
+            FT_Select_Size(face, 0);
+            box_ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+            box_descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
+        }
+        const char* encoding = nullptr;
+        const char* registry = nullptr;
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+            kind = source_kind::unicode;
+        } else {
+            FT_Set_Charmap(face, face->charmaps[0]);
+            const std::string name = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 ? registry : "";
+            std::string upper;
+            for (const char c : name)
+                upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            kind = upper.starts_with("JISX0208")   ? source_kind::jis0208
+                   : upper.starts_with("JISX0201") ? source_kind::jis0201
+                                                   : source_kind::other_single_byte;
+        }
+    }
+    ~reference_face()
+    {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    reference_face(const reference_face&) = delete;
+    reference_face& operator=(const reference_face&) = delete;
+
+    // The glyph of a code of the output, the alternate of a Unicode one too.
+    FT_UInt index(std::int32_t code) const
+    {
+        const FT_UInt found = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+        if (found != 0 || kind != source_kind::unicode || unicode_alternate(code) < 0)
+            return found;
+        return FT_Get_Char_Index(face, static_cast<FT_ULong>(unicode_alternate(code)));
+    }
+};
+
+// What the output has to hold: every character of the set the font has.
+std::size_t glyphs_in(const reference_face& font, bool full_width)
+{
+    std::size_t count = 0;
+    switch (font.kind) {
+    case source_kind::jis0208:
+        for (std::int32_t row = 0x21; row <= 0x7E; ++row)
+            for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell)
+                count += font.index(row << 8 | cell) != 0;
+        return count;
+    case source_kind::jis0201:
+    case source_kind::other_single_byte: {
+        const std::int32_t last = font.kind == source_kind::jis0201 ? 0xFF : 0x7F;
+        for (std::int32_t code = 0; code <= last; ++code)
+            count += font.index(code) != 0;
+        return count;
+    }
+    case source_kind::unicode:
+        break;
+    }
+    if (full_width) {
+        for (std::int32_t row = 0x21; row <= 0x7E; ++row)
+            for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell) {
+                const std::int32_t ucs = jis0208_to_unicode(row << 8 | cell);
+                count += ucs >= 0 && font.index(ucs) != 0;
+            }
+        return count;
+    }
+    for (std::int32_t code = 0; code <= 0xFF; ++code) {
+        const std::int32_t ucs = jis0201_to_unicode(code);
+        const std::int32_t roman = jis0201_roman_unicode(code);
+        count += (ucs >= 0 && font.index(ucs) != 0) || (roman >= 0 && font.index(roman) != 0);
+    }
+    return count;
+}
+
+// What makes a Unicode font full-width.
+bool has_kana_or_kanji(const reference_face& font)
+{
+    for (std::int32_t row = 0x24; row <= 0x74; ++row) {
+        if (row > 0x25 && row < 0x30)
+            continue;
+        for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell) {
+            const std::int32_t ucs = jis0208_to_unicode(row << 8 | cell);
+            if (ucs >= 0 && font.index(ucs) != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+struct placed_glyph {
+    bytes cell;
+    bool clipped = false;  // an inked dot fell outside the cell
+    bool in_box = true;    // every inked dot lies in the font's box and the cell's width
+};
+
+// FreeType's glyph placed on the output's baseline at its own bearing.
+placed_glyph reference_glyph(const reference_face& font, FT_UInt index, FT_Int32 flags, const bdf_font& out)
+{
+    placed_glyph placed;
+    const int row_bytes = (out.width + 7) / 8;
+    placed.cell.assign(static_cast<std::size_t>(row_bytes * out.height), 0);
+    if (FT_Load_Glyph(font.face, index, flags | FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        throw std::runtime_error("FreeType cannot load a glyph");
+    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows > 0)
+        throw std::runtime_error("not a one-bit bitmap");
+    for (int y = 0; y < static_cast<int>(bitmap.rows); ++y)
+        for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+            if ((bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) == 0)
+                continue;
+            const int cx = slot->bitmap_left + x;
+            const int from_baseline = y - slot->bitmap_top;
+            const int cy = out.ascent + from_baseline;
+            placed.in_box = placed.in_box && cx >= 0 && cx < out.width && from_baseline >= -font.box_ascent &&
+                            from_baseline < font.box_descent;
+            if (cx < 0 || cx >= out.width || cy < 0 || cy >= out.height) {
+                placed.clipped = true;
+                continue;
+            }
+            placed.cell[static_cast<std::size_t>(cy * row_bytes + cx / 8)] |= static_cast<std::uint8_t>(0x80 >> (cx % 8));
+        }
+    return placed;
+}
+
+struct sweep_case {
+    const char* package;
+    bool outlines;  // outline fonts, at each size
+};
+
+void PrintTo(const sweep_case& c, std::ostream* os)
+{
+    *os << c.package;
+}
+
+class debian_fonts : public testing::TestWithParam<sweep_case> {};
+
+TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
+{
+    const std::vector<fs::path> all = package_fonts(GetParam().package);
+    std::vector<fs::path> fonts;
+    for (const fs::path& font : all)
+        if (is_outline(font) == GetParam().outlines)
+            fonts.push_back(font);
+    if (fonts.empty())
+        GTEST_SKIP() << GetParam().package << " is not installed (or has no such fonts); scripts/deps.sh installs it";
+
+    struct run {
+        std::vector<std::string> options;
+        int pixels;
+        FT_Int32 flags;
+    };
+    std::vector<run> runs;
+    if (GetParam().outlines) {
+        for (const int px : {12, 16, 24})
+            runs.push_back({{"--size", std::to_string(px)}, px, FT_LOAD_NO_HINTING});
+        runs.push_back({{"--size", "16", "--hinting", "font"}, 16, FT_LOAD_NO_AUTOHINT});
+        runs.push_back({{"--size", "16", "--hinting", "auto"}, 16, FT_LOAD_FORCE_AUTOHINT});
+    } else {
+        runs.push_back({{}, 0, FT_LOAD_NO_HINTING});
+    }
+
+    scratch_dir dir;
+    for (std::size_t n = 0; n < fonts.size(); ++n) {
+        if (sanitized && n % 8 != 0)
+            continue;
+        const fs::path& path = fonts[n];
+        for (const run& r : runs) {
+            std::vector<std::string> args = r.options;
+            args.insert(args.end(), {path.string(), "out.bdf"});
+            const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
+            std::string what = path.filename().string();
+            for (const std::string& option : r.options)
+                what += " " + option;
+            ASSERT_EQ(ported.status, 0) << what << ": " << ported.err;
+            const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+            const reference_face font(path, r.pixels);
+            const bool full_width = font.kind == source_kind::jis0208 ||
+                                    (font.kind == source_kind::unicode && has_kana_or_kanji(font));
+
+            int mismatches = 0;
+            int clipped = 0;
+            int clipped_in_box = 0;
+            for (const auto& [code, rows] : out.glyphs) {
+                if (font.kind == source_kind::other_single_byte) {
+                    EXPECT_LT(code, 0x80) << what << ": a code of another set's upper half";
+                }
+                const FT_UInt index = font.index(code);
+                ASSERT_NE(index, 0u) << what << ": code " << std::hex << code << " is not in the font";
+                const placed_glyph expected = reference_glyph(font, index, r.flags, out);
+                mismatches += expected.cell != rows;
+                EXPECT_EQ(expected.cell, rows) << what << ": code " << std::hex << code;
+                clipped += expected.clipped;
+                clipped_in_box += expected.clipped && expected.in_box;
+            }
+            EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width)) << what << ": glyphs left out";
+            EXPECT_EQ(mismatches, 0) << what;
+            // A box that fits the cell holds its glyphs whole.
+            if (font.box_ascent + font.box_descent <= out.height) {
+                EXPECT_EQ(clipped_in_box, 0) << what;
+            }
+            std::printf("%s: %zu glyphs in, %zu out, %d clipped, cell %dx%d\n", what.c_str(),
+                        glyphs_in(font, full_width), out.glyphs.size(), clipped, out.width, out.height);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(packages, debian_fonts,
+                         testing::Values(sweep_case{"xfonts-mplus", false}, sweep_case{"xfonts-wqy", false},
+                                         sweep_case{"xfonts-jmk", false}, sweep_case{"xfonts-kaname", false},
+                                         sweep_case{"xfonts-shinonome", false}, sweep_case{"xfonts-unifont", false},
+                                         sweep_case{"fonts-vlgothic", true}, sweep_case{"fonts-misaki", true},
+                                         sweep_case{"fonts-ipafont-gothic", true},
+                                         sweep_case{"fonts-ipaexfont-gothic", true}),
+                         [](const testing::TestParamInfo<sweep_case>& info) {
+                             std::string name = info.param.package;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
