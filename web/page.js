@@ -15,7 +15,8 @@ const links = {};  // object URLs of the downloads
 // workers are made from memory, and the page needs no network again.
 let worker = null;
 const glyphport = Promise.all([
-  WebAssembly.compileStreaming(fetch('glyphport.wasm')),
+  // Compiled from its bytes, whatever type the server gives the file.
+  fetch('glyphport.wasm').then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)),
   ...['glyphport.js', 'worker.js'].map((file) => fetch(file).then((response) => response.text())),
 ]).then(([module, loader, script]) => ({
   module,

@@ -305,6 +305,10 @@ def main():
             check(sorted(served['requests']) == sorted(url[:-1] + f for f in PAGE_FILES),
                   'the page fetched %r' % served['requests'])
             check('FreeType' in driver.find_element(By.ID, 'versions').text, 'no versions in the footer')
+            for link in driver.find_elements(By.CSS_SELECTOR, 'footer a'):
+                href = link.get_attribute('href')
+                check(href.startswith(url) and os.path.isfile(os.path.join(web, href[len(url):])),
+                      'the footer links to %s, which the page does not hold' % href)
             # From here on the page is on its own: nothing is served, and
             # any request at all is a failure.
             served['online'] = False
