@@ -12,10 +12,12 @@ toolchain=
 . scripts/debian-sources.sh
 
 freetype=$(version_of libfreetype-dev)
-# Less one check: this FreeType's BDF reader adds a zero offset to a null
-# bitmap for a glyph of no dots (bdflib.c), which does no harm and would
-# stop every run that finds it.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=pointer-overflow -fno-sanitize-recover=all"
+# Less two checks, for what this FreeType does with an empty glyph and harms
+# nothing, but would stop every run that finds it: a zero offset added to a
+# null bitmap (the BDF reader) and a null buffer handed to memcpy with a
+# count of 0 (the PCF reader).
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=pointer-overflow,nonnull-attribute"
+flags="$flags -fno-sanitize-recover=all"
 flags="$flags -fno-omit-frame-pointer -g -O1"
 stamp="$freetype $(clang --version | head -n 1) $flags $(cksum < "$0") $(cksum < scripts/debian-sources.sh)"
 if [ -f "$prefix/stamp" ] && [ "$(cat "$prefix/stamp")" = "$stamp" ]; then

@@ -2,6 +2,7 @@
 // both land, and a run that holds the directory's lock removes what a killed
 // earlier run left of its own files' temporary files, and nothing else.
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <thread>
 #include <fcntl.h>
@@ -128,6 +129,42 @@ TEST(LeftTemporaryFiles, AnOldFileMovedAsideIsPutBack)
     EXPECT_EQ(read_file(dir / "jpnhn16x.qlt"), old_font);
     // An old file whose name is taken already is only a leftover.
     EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"jpnhn16x.qlt", "jpnhn19x.qlt", hankaku_system_font}));
+}
+
+// The same, made by a real kill: with hard links refused (as on FAT),
+// `glyphharvest h` moves the old jpnhn16x.qlt aside and is killed before its
+// new file takes the name. Only the kept old file holds that font then; the
+// next run that clears the folder puts it back, and the next `h` replaces
+// both files as usual.
+TEST(LeftTemporaryFiles, AKilledRunWithoutHardLinksLosesNoFile)
+{
+    scratch_dir dir;
+    write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+    const bytes old16 = {'o', 'l', 'd', '1', '6'};
+    const bytes old19 = {'o', 'l', 'd', '1', '9'};
+    write_file(dir / "jpnhn16x.qlt", old16);
+    write_file(dir / "jpnhn19x.qlt", old19);
+    const run_result killed = run_injected(dir, {"link:error=EPERM", "rename:error=EIO:signal=SIGKILL:when=2"},
+                                           glyphharvest_path, {"h"});
+    if (killed.status == -1)
+        GTEST_SKIP() << "strace is not installed";
+    ASSERT_EQ(killed.status, 128 + SIGKILL);
+    EXPECT_FALSE(std::filesystem::exists(dir / "jpnhn16x.qlt"));
+    int kept = 0;
+    for (const std::string& name : list_dir(dir.path))
+        kept += name.starts_with(".jpnhn16x.qlt.~bft-old-") && read_file(dir / name) == old16;
+    EXPECT_EQ(kept, 1);
+    // A run for these files that then fails (on a folder under the other
+    // name) puts the old file back.
+    std::filesystem::rename(dir / "jpnhn19x.qlt", dir / "old19");
+    std::filesystem::create_directory(dir / "jpnhn19x.qlt");
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_failure, "harvest h on a folder");
+    EXPECT_EQ(read_file(dir / "jpnhn16x.qlt"), old16);
+    std::filesystem::remove(dir / "jpnhn19x.qlt");
+    std::filesystem::rename(dir / "old19", dir / "jpnhn19x.qlt");
+    expect_run(run_in(dir, glyphharvest_path, {"h"}), converter_success, "harvest h");
+    EXPECT_EQ(list_dir(dir.path), (std::vector<std::string>{"jpnhn16x.qlt", "jpnhn19x.qlt", hankaku_system_font}));
+    EXPECT_NE(read_file(dir / "jpnhn16x.qlt"), old16);
 }
 
 // Holds the lock of a directory as another run would, for `seconds`.
