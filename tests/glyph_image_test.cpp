@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "glyph_fit.h"
 #include "glyph_image.h"
 
 namespace {
@@ -121,6 +122,39 @@ TEST(glyph_image, refuses_an_image_whose_rows_lie_outside_its_bytes)
     EXPECT_FALSE(glyph_image_fits(glyph_image{four, 8, 2, 1, -2}));   // upward past the start
     EXPECT_FALSE(glyph_image_fits(glyph_image{four, 8, 1, 0, 4, true}));  // grey: a byte a dot
     EXPECT_TRUE(glyph_image_fits(glyph_image{{}, 0, 0, 0, 0}));
+}
+
+// The inked extent of an image, as the cell and baseline are chosen by: bits
+// past the width are no dots, rows may be stored bottom up, grey dots count
+// from the level up, and an image without ink is blank.
+TEST(glyph_image, ink_extent_counts_only_the_dots_of_the_image)
+{
+    struct ink_case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        glyph_image image;
+        int left, top;
+        ink_extent expected;
+    };
+    const std::vector<ink_case> cases = {
+        // Dots 3 and 9 of the middle row; 0x3F past dot 9 of the first row is padding.
+        {"bits", {0x00, 0x3F, 0x10, 0x40, 0x00, 0x00}, {{}, 10, 3, 0, 2}, 2, 5, {false, 5, 11, -4, -4}},
+        {"every dot of a byte", {0xFF}, {{}, 8, 1, 0, 1}, -3, 0, {false, -3, 4, 0, 0}},
+        {"bottom up", {0x80, 0x01}, {{}, 8, 2, 1, -1}, 0, 0, {false, 0, 7, 0, 1}},
+        {"grey", {10, 200, 127, 128, 0, 0}, {{}, 3, 2, 0, 3, true, 128}, 0, 1, {false, 0, 1, -1, 0}},
+        {"no ink", {0x00, 0x7F}, {{}, 9, 1, 0, 2}, 0, 0, {}},
+    };
+    for (const ink_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        glyph_image image = c.image;
+        image.bytes = c.bytes;
+        const ink_extent ink = ink_of(image, c.left, c.top);
+        EXPECT_EQ(ink.blank, c.expected.blank);
+        EXPECT_EQ(ink.left, c.expected.left);
+        EXPECT_EQ(ink.right, c.expected.right);
+        EXPECT_EQ(ink.top, c.expected.top);
+        EXPECT_EQ(ink.bottom, c.expected.bottom);
+    }
 }
 
 }  // namespace

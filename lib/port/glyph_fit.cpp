@@ -1,6 +1,7 @@
 #include "glyph_fit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -8,23 +9,41 @@
 ink_extent ink_of(const glyph_image& image, int left, int top)
 {
     ink_extent ink;
+    // Bits past the width in a row's last byte are no dots.
+    const int tail = image.width % 8;
+    const auto last_mask = static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);
+    const int row_bytes = (image.width + 7) / 8;
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
-        for (int x = 0; x < image.width; ++x) {
-            const bool inked = image.gray ? row[x] >= image.gray_level : (row[x >> 3] & (0x80 >> (x & 7))) != 0;
-            if (!inked)
-                continue;
-            const int cx = left + x;
-            const int cy = y - top;
-            if (ink.blank) {
-                ink = {false, cx, cx, cy, cy};
-                continue;
+        // The row's first and last inked dots, a byte at a time for bits.
+        int first = -1;
+        int last = -1;
+        if (image.gray) {
+            for (int x = 0; x < image.width; ++x)
+                if (row[x] >= image.gray_level) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+        } else {
+            for (int b = 0; b < row_bytes; ++b) {
+                const auto bits = static_cast<std::uint8_t>(b + 1 == row_bytes ? row[b] & last_mask : row[b]);
+                if (bits == 0)
+                    continue;
+                first = first < 0 ? 8 * b + std::countl_zero(bits) : first;
+                last = 8 * b + 7 - std::countr_zero(bits);
             }
-            ink.left = std::min(ink.left, cx);
-            ink.right = std::max(ink.right, cx);
-            ink.top = std::min(ink.top, cy);
-            ink.bottom = std::max(ink.bottom, cy);
         }
+        if (first < 0)
+            continue;
+        const int cy = y - top;
+        if (ink.blank) {
+            ink = {false, left + first, left + last, cy, cy};
+            continue;
+        }
+        ink.left = std::min(ink.left, left + first);
+        ink.right = std::max(ink.right, left + last);
+        ink.top = std::min(ink.top, cy);
+        ink.bottom = std::max(ink.bottom, cy);
     }
     return ink;
 }
