@@ -69,3 +69,13 @@ make_fonts() {
 }
 
 file_size() { stat -c %s "$1"; }
+
+# compare NAME RUNS COMMAND... -- FLOOR...: pair_runs's ratio of the command
+# to the floor over RUNS pairs, on one line; $PAIRS is pair_runs.
+compare() {
+    local name=$1 n=$2
+    shift 2
+    "$PAIRS" "$n" "$@" | awk -v name="$name" '{
+        printf "%-44s ratio %.2f (min %.2f, max %.2f)  %8.2f ms, floor %8.2f ms  peak %6d KiB, floor %6d KiB\n",
+            name, $3, $2, $4, $6, $8, $10, $12 }'
+}

@@ -52,23 +52,14 @@ codes_of() { "$GLYPHPORT" --to bdf "$1" - | awk '/^ENCODING / { print $2 }' > "$
 codes_of "$shnmk" shnmk.codes
 codes_of "$unifont" unifont.codes
 
-# compare NAME COMMAND... -- FLOOR...
-compare() {
-    local name=$1
-    shift
-    "$PAIRS" "$runs" "$@" | awk -v name="$name" '{
-        printf "%-40s ratio %.2f (min %.2f, max %.2f)  %8.2f ms, floor %8.2f ms  peak %6d KiB, floor %6d KiB\n",
-            name, $3, $2, $4, $6, $8, $10, $12 }'
-}
-
 echo "glyphport against its floors, $runs pairs each; ratio: median over the pairs"
-compare "unifont.pcf.gz to FONTX2 (stdout)" "$GLYPHPORT" --to fontx2 "$unifont" - -- "$FLOOR" "$unifont" --codes unifont.codes
-compare "shnmk16.pcf.gz to BDF (stdout)" "$GLYPHPORT" --to bdf "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
-compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$GLYPHPORT" --to fontx2 "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
-compare "zen16x16.fnt to BDF (stdout), vs cat" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
+compare "unifont.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$unifont" - -- "$FLOOR" "$unifont" --codes unifont.codes
+compare "shnmk16.pcf.gz to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "zen16x16.fnt to BDF (stdout), vs cat" "$runs" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
 # A file is replaced only once it is synced: against the same durable write.
-compare "shnmk16.pcf.gz to FONTX2 file, vs io" "$GLYPHPORT" "$shnmk" out.fnt -- "$IO_FLOOR" "$shnmk" -o out2.fnt "$(file_size out.fnt)"
-compare "zen16x16.fnt to BDF file, vs io" "$GLYPHPORT" "$fnt" out.bdf -- "$IO_FLOOR" "$fnt" -o out2.bdf "$(file_size reference.bdf)"
+compare "shnmk16.pcf.gz to FONTX2 file, vs io" "$runs" "$GLYPHPORT" "$shnmk" out.fnt -- "$IO_FLOOR" "$shnmk" -o out2.fnt "$(file_size out.fnt)"
+compare "zen16x16.fnt to BDF file, vs io" "$runs" "$GLYPHPORT" "$fnt" out.bdf -- "$IO_FLOOR" "$fnt" -o out2.bdf "$(file_size reference.bdf)"
 
 peak_kib() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1; cat peak.txt; }
 big_peak=$(peak_kib "$GLYPHPORT" --size 255 "$ipag" big.fnt)

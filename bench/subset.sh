@@ -45,20 +45,12 @@ cd "$SCRATCH"
 echo "characters kept: $(wc -l < ui.codes) of $(wc -m < ui.txt) in ui.txt (line ends included)"
 "$GLYPHPORT" --size 24 --to c "$ipag" whole.c
 
-compare() {
-    local name=$1
-    shift
-    "$PAIRS" "$runs" "$@" | awk -v name="$name" '{
-        printf "%-44s ratio %.2f (min %.2f, max %.2f)  %8.2f ms, floor %8.2f ms  peak %6d KiB, floor %6d KiB\n",
-            name, $3, $2, $4, $6, $8, $10, $12 }'
-}
-
 echo "glyphport against its floors, $runs pairs each; ratio: median over the pairs (target <= 1.5)"
-compare "300 characters, 24 px, to FONTX2 (stdout)" \
+compare "300 characters, 24 px, to FONTX2 (stdout)" "$runs" \
     "$GLYPHPORT" --size 24 --text-file ui.txt --to fontx2 "$ipag" - -- "$FLOOR" "$ipag" 24 --codes ui.codes
-compare "300 characters, 24 px, to C (stdout)" \
+compare "300 characters, 24 px, to C (stdout)" "$runs" \
     "$GLYPHPORT" --size 24 --text-file ui.txt --to c "$ipag" - -- "$FLOOR" "$ipag" 24 --codes ui.codes
-compare "whole set, 24 px, to C vs FONTX2 + cat" \
+compare "whole set, 24 px, to C vs FONTX2 + cat" "$runs" \
     "$GLYPHPORT" --size 24 --to c "$ipag" - -- \
     sh -c '"$1" --size 24 --to fontx2 "$2" - && cat whole.c' floor "$GLYPHPORT" "$ipag"
 

@@ -33,13 +33,6 @@ std::int64_t label_of(glyph_coding coding, sheet_labels labels, std::int32_t cod
     return code;
 }
 
-int digits_of(std::int64_t value)
-{
-    int digits = 1;
-    while (value >>= 4)
-        ++digits;
-    return digits;
-}
 
 void fill(grey_image& image, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
           std::uint8_t grey)
@@ -61,7 +54,7 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
     const int scale = options.scale;
     int digits = set.coding == glyph_coding::single_byte && options.labels != sheet_labels::unicode ? 2 : 4;
     for (const std::int32_t code : set.codes)
-        digits = std::max(digits, digits_of(std::max<std::int64_t>(0, label_of(set.coding, options.labels, code))));
+        digits = std::max(digits, hex_digits_of(static_cast<std::uint32_t>(std::max<std::int64_t>(0, label_of(set.coding, options.labels, code)))));
 
     // Each cell: its label over its glyph, as wide as the wider of the two.
     const std::int64_t glyph_width = std::int64_t{set.cell_width} * scale;

@@ -78,13 +78,6 @@ bool valid_set(const glyph_set& set)
     return valid_codes(set) && set.bits.size() == set.codes.size() * glyph_bytes(set);
 }
 
-int hex_digits_of(std::uint32_t value)
-{
-    int digits = 1;
-    while (value >>= 4)
-        ++digits;
-    return digits;
-}
 
 void set_geometry(sheet_layout& g, const glyph_set& set, int scale)
 {

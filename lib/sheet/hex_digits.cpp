@@ -52,3 +52,11 @@ void draw_hex_text(grey_image& image, int x, int y, std::uint32_t value, int dig
                     fill_clipped(image, left + dot * zoom, y + row * zoom, zoom, ink);
     }
 }
+
+int hex_digits_of(std::uint32_t value)
+{
+    int digits = 1;
+    while (value >>= 4)
+        ++digits;
+    return digits;
+}

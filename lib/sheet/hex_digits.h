@@ -9,6 +9,9 @@
 inline constexpr int hex_digit_width = 3;
 inline constexpr int hex_digit_height = 5;
 
+// The hexadecimal digits `value` takes, at least 1.
+int hex_digits_of(std::uint32_t value);
+
 // Width of `digits` digits side by side, one dot apart, at `zoom` pixels a dot.
 inline int hex_text_width(int digits, int zoom)
 {
