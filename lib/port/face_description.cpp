@@ -107,8 +107,11 @@ font_description describe_face(FT_Face face)
         about.foundry = sfnt_name(face, TT_NAME_ID_MANUFACTURER);
         about.copyright = sfnt_name(face, TT_NAME_ID_COPYRIGHT);
         about.notice = sfnt_name(face, TT_NAME_ID_TRADEMARK);
-        about.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? "bold" : "medium";
-        about.slant = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? "i" : "r";
+        // Each a string of its own: GCC 12 warns falsely of a copy chosen between two.
+        const std::string bold = "bold";
+        const std::string medium = "medium";
+        about.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? bold : medium;
+        about.slant.push_back((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? 'i' : 'r');
     }
     return about;
 }

@@ -640,8 +640,11 @@ std::string shell_word(const std::string& word)
 c_source c_source_of(const command_line& cl, const glyph_set& set, std::size_t size)
 {
     std::string command = "glyphport";
-    for (const std::string& argument : cl.arguments)
-        command += " " + shell_word(argument);
+    for (const std::string& argument : cl.arguments) {
+        // Appended piece by piece: GCC 12 warns falsely of " " + a string here.
+        command += ' ';
+        command += shell_word(argument);
+    }
     const bool full_width = set.coding != glyph_coding::single_byte;
     const std::vector<std::string> comment = {
         "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " + std::to_string(set.codes.size()) +

@@ -202,11 +202,11 @@ port missing 1 $in/absent.fnt out.fnt
 port directory 1 $in/folder.fnt out.fnt
 port unknown_format 1 $in/junk.bin out.fnt
 port not_btron 1 --from btron $in/shnm8x16r.fnt out.fnt
-port cell_too_large 1 --cell 256x16 $in/shnm8x16r.fnt out.fnt
+port cell_too_large 2 --cell 256x16 $in/shnm8x16r.fnt out.fnt
 port empty_range 1 --range 7e7e-7e7e $in/shnmk16min.fnt out.fnt
 port missing_folder 1 $in/shnm8x16r.fnt nowhere/out.fnt
 port no_arguments 2
-port unknown_option 2 --bold $in/shnm8x16r.fnt out.fnt
+port unknown_option 2 --no-such-option $in/shnm8x16r.fnt out.fnt
 port bad_cell 2 --cell=16 $in/shnm8x16r.fnt out.fnt
 port unknown_extension 2 $in/shnm8x16r.fnt out.txt
 port bdf_out 0 $in/shnmk16min.fnt out.bdf
