@@ -220,6 +220,15 @@ TEST(GlyphSheet, TellsWhichCodeEachPixelShows)
     const std::vector<std::uint8_t> bits(16, 0);
     const jis_places at{3};
     const jis_places one{1};
+    // 18 rows of one glyph each: the last two under a second row of column
+    // labels, a block of 9 label rows, a grid line and 16 lines of 9 below
+    // the first.
+    glyph_set tall = set_of(glyph_coding::jis0208, 10, 8, {});
+    for (std::int32_t row = 0x21; row <= 0x32; ++row) {
+        tall.codes.push_back(row << 8 | 0x21);
+        tall.bits.insert(tall.bits.end(), bits.begin(), bits.end());
+    }
+    const int block = 9 + 1 + 16 * 9;
     struct sample {
         const char* what;
         glyph_set set;
@@ -247,6 +256,9 @@ TEST(GlyphSheet, TellsWhichCodeEachPixelShows)
          one.cell_x(1), one.cell_y(4), 0x41},
         {"Unicode: the second line shown", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}, {0x3042, bits}}),
          {.scale = 1}, 19 + 2 * 11 + 1, one.cell_y(1), 0x3042},
+        {"the 16th line, in the first block", tall, {.scale = 1}, one.cell_x(0), one.cell_y(15), 0x3021},
+        {"the 18th line, in the second block", tall, {.scale = 1}, one.cell_x(0), block + one.cell_y(1), 0x3221},
+        {"the second block's column labels", tall, {.scale = 1}, one.cell_x(0), block + 2, std::nullopt},
     };
     for (const sample& s : samples) {
         sheet_layout layout;
