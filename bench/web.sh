@@ -5,7 +5,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 rounds=${1:-7}
-need_tools cmake:cmake c++:g++ emcc:emscripten chromium:chromium chromedriver:chromium-driver gzip:gzip
+need_tools cmake:cmake c++:g++ emcc:emscripten chromium:chromium chromedriver:chromium-driver gzip:gzip pcf2bdf:pcf2bdf
 echo "building (Release) in $BUILD and the page in build/web ..." >&2
 build_all
 sh "$ROOT/scripts/web.sh" >/dev/null

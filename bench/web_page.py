@@ -7,7 +7,8 @@ Prints the time from giving the page shnmk16.pcf.gz to its drawn sheet next
 to the native program drawing the same sheet, in pairs of runs taken in turn,
 and the peak private memory of the tab's process with unifont as its first
 font and over all the runs (sampled: the browser's program files that every
-process maps are not the tab's)."""
+process maps are not the tab's); and how long the page went without a frame
+while a 9 MB BDF font converted."""
 
 import os
 import statistics
@@ -86,6 +87,19 @@ class Sampler(threading.Thread):
         return max(self.peaks.values(), default=0)
 
 
+# The longest time between two frames of the page, from now on.
+FRAME_GAPS = '''
+    window.frame_gaps = {longest: 0, last: performance.now(), on: true};
+    const tick = (now) => {
+        const gaps = window.frame_gaps;
+        gaps.longest = Math.max(gaps.longest, now - gaps.last);
+        gaps.last = now;
+        if (gaps.on)
+            requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);'''
+
+
 def page_run(driver, path):
     page_test.choose(driver, path, {})
     return driver.execute_script(
@@ -124,12 +138,25 @@ def main():
                 target.write(source.read())
             page.append(page_run(driver, copy))
             native.append(native_run(glyphport, copy, work))
+        # A font of some 10 MB: the page must stay live while the worker reads it.
+        bdf = os.path.join(work, 'unifont.bdf')
+        with open(bdf, 'wb') as f:
+            subprocess.run(['pcf2bdf', MISC + 'unifont.pcf.gz'], stdout=f, check=True)
+        after_runs = sampler.peak()
+        sampler.peaks = {}
+        driver.execute_script(FRAME_GAPS)
+        big = page_run(driver, bdf)
+        gap = driver.execute_script('window.frame_gaps.on = false; return window.frame_gaps.longest')
+        time.sleep(0.5)
         sampler.running = False
+        print('unifont as BDF (%.1f MB): a drawn sheet in %.2f s, the page\'s longest frame meanwhile %.0f ms, '
+              'tab peak memory %.0f MB' % (os.path.getsize(bdf) / 1e6, big, gap, sampler.peak() / 1024))
         page_s, native_s = statistics.median(page), statistics.median(native)
         print('shnmk16.pcf.gz to a drawn sheet: page %.3f s, native %.3f s, %.2fx (medians of %d pairs)' %
               (page_s, native_s, page_s / native_s, rounds))
-        print('tab peak memory: %.0f MB with unifont drawn in %.2f s as the first font, %.0f MB over all runs '
-              '(%.0f MB once the page had loaded)' % (unifont / 1024, seconds, sampler.peak() / 1024, loaded / 1024))
+        print('tab peak memory: %.0f MB with unifont.pcf.gz drawn in %.2f s as the first font, %.0f MB over it and '
+              'the runs of shnmk16 after it (%.0f MB once the page had loaded)' %
+              (unifont / 1024, seconds, after_runs / 1024, loaded / 1024))
     finally:
         driver.quit()
         server.shutdown()
