@@ -27,7 +27,7 @@ const glyphport = Promise.all([
 // conversion it was still running.
 async function new_worker() {
   const {module, url} = await glyphport;
-  const versions = worker === null;  // the first one tells them, for the footer
+  const versions = !$('versions').textContent;  // for the footer, until one has told them
   if (worker)
     worker.terminate();
   worker = new Worker(url);
