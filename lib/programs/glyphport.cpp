@@ -624,8 +624,8 @@ struct output_plan {
 std::string shell_word(const std::string& word)
 {
     const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("+-./:=@_,").find(c) != std::string_view::npos ||
-               static_cast<unsigned char>(c) >= 0x80;
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalnum(byte) != 0 || byte >= 0x80 || std::string_view("+-./:=@_,").find(c) != std::string_view::npos;
     });
     if (plain)
         return word;
@@ -805,15 +805,15 @@ std::vector<std::string> text_warnings(const command_line& cl, const code_select
     const std::size_t shown = cl.verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())
         lines.push_back("warning: " + std::to_string(outside.size()) +
-                          " characters of the text are in neither JIS X 0208 nor JIS X 0201" +
-                          character_list(outside, shown));
+                        " characters of the text are in neither JIS X 0208 nor JIS X 0201" +
+                        character_list(outside, shown));
     if (!lacking.empty())
-        lines.push_back("warning: " + std::to_string(lacking.size()) + " characters of the text have no glyph in the font" +
-                          character_list(lacking, shown));
+        lines.push_back("warning: " + std::to_string(lacking.size()) +
+                        " characters of the text have no glyph in the font" + character_list(lacking, shown));
     if (!other_set.empty() && cl.verbose)
         lines.push_back(std::to_string(other_set.size()) + " characters of the text belong to the " +
-                          (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
-                          character_list(other_set, shown));
+                        (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
+                        character_list(other_set, shown));
     return lines;
 }
 
