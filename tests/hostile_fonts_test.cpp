@@ -15,19 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_space_limited = false;
-#elif defined(__has_feature)
-constexpr bool address_space_limited = !__has_feature(address_sanitizer);
-#else
-constexpr bool address_space_limited = true;
-#endif
-
 // glyphport under `ulimit -v` (where the sanitizers leave room for one) and
 // `ulimit -t 5`, both far above what the input warrants.
 full_run_result limited_glyphport(const scratch_dir& dir, const std::string& args)
 {
-    const std::string memory = address_space_limited ? "ulimit -v 1000000; " : "";
+    const std::string memory = !address_sanitizer ? "ulimit -v 1000000; " : "";
     return run_program_in(dir.path, "/bin/sh", {"-c", memory + "ulimit -t 5; '" + glyphport_path + "' " + args});
 }
 

@@ -42,14 +42,6 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_space_limited = false;
-#elif defined(__has_feature)
-constexpr bool address_space_limited = !__has_feature(address_sanitizer);
-#else
-constexpr bool address_space_limited = true;
-#endif
-
 // Runs a shell command line under `ulimit -v` of `kib`, standard error
 // captured.
 full_run_result limited_shell(const scratch_dir& dir, long kib, const std::string& command)
@@ -62,7 +54,7 @@ full_run_result limited_shell(const scratch_dir& dir, long kib, const std::strin
 // program fails on a file it cannot load, with one line on standard error.
 TEST(EndlessInput, IsRefusedAtTheLargestFontSize)
 {
-    if (!address_space_limited)
+    if (address_sanitizer)
         GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
     struct endless_case {
         std::string program;
@@ -94,7 +86,7 @@ TEST(EndlessInput, IsRefusedAtTheLargestFontSize)
 
 TEST(OutOfMemory, IsToldAsTheProgramsFailure)
 {
-    if (!address_space_limited)
+    if (address_sanitizer)
         GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
     scratch_dir dir;
     const full_run_result r = limited_shell(dir, 300000, "'" + glyphport_path + "' - out.fnt < /dev/zero");
@@ -147,14 +139,8 @@ TEST(OutOfMemory, AtEveryAllocationOfAConverterChangesNothing)
         {"glyphharvest h", glyphharvest_main, {"glyphharvest", "h"}},
     };
     for (const converter_case& c : cases) {
-        scratch_dir dir;
-        bytes blank = read_sample("mincho16.btron");
-        std::fill(blank.begin() + 136, blank.end(), 0);
-        write_file(dir / zenkaku_system_font, blank);
-        write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
-        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
-        for (const char* name : {"jpnzn16x.qlt", "jpnhn16x.qlt", "jpnhn19x.qlt"})
-            write_file(dir / name, bytes{'o', 'l', 'd'});
+        const converter_dir files;
+        const scratch_dir& dir = files.dir;
         const auto before = snapshot(dir.path);
         long failing = 0;
         for (;; ++failing) {

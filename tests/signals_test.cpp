@@ -15,22 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A directory with both sample system fonts (blank cells in the full-width
-// one, so that a graft changes it), a FONTX2 font and old outputs.
-struct converter_dir {
-    scratch_dir dir;
-    converter_dir()
-    {
-        bytes blank = read_sample("mincho16.btron");
-        std::fill(blank.begin() + 136, blank.end(), 0);
-        write_file(dir / zenkaku_system_font, blank);
-        write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
-        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
-        for (const char* name : {"jpnzn16x.qlt", "jpnhn16x.qlt", "jpnhn19x.qlt"})
-            write_file(dir / name, bytes{'o', 'l', 'd'});
-    }
-};
-
 struct converter_run {
     const char* what;
     std::string program;

@@ -131,6 +131,17 @@ void expect_run(const run_result& actual, const run_result& expected, const std:
     EXPECT_EQ(actual.status, expected.status) << what;
 }
 
+converter_dir::converter_dir()
+{
+    bytes blank = read_sample("mincho16.btron");
+    std::fill(blank.begin() + 136, blank.end(), 0);
+    write_file(dir / zenkaku_system_font, blank);
+    write_file(dir / hankaku_system_font, read_sample("eisu8x16.btron"));
+    write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+    for (const char* name : {"jpnzn16x.qlt", "jpnhn16x.qlt", "jpnhn19x.qlt"})
+        write_file(dir / name, bytes{'o', 'l', 'd'});
+}
+
 run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
                   std::int64_t file_size_limit)
 {

@@ -66,6 +66,24 @@ struct cwd_guard {
     cwd_guard& operator=(const cwd_guard&) = delete;
 };
 
+// A directory with both sample system fonts (blank cells in the full-width
+// one, so that a graft changes it), a FONTX2 font and old outputs: what every
+// converter reads and writes.
+struct converter_dir {
+    scratch_dir dir;
+    converter_dir();
+};
+
+// Whether the programs run under AddressSanitizer, whose shadow memory needs
+// more address space than a `ulimit -v` of a run leaves.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool address_sanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool address_sanitizer = false;
+#endif
+
 // Runs a program with `dir` as its working directory.
 run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
                   std::int64_t file_size_limit = -1);
