@@ -325,6 +325,8 @@ def main():
                 ('a Debian PCF', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'shnmk16.pcf.gz', {}, []),
                 ('IPAGothic at 16 px', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
                  {'size': '16'}, ['--size', '16']),
+                ('IPAGothic at 24 px, the font\'s own hinting', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
+                 'ipag-hinted.ttf', {'size': '24', 'hinting': 'font'}, ['--size', '24', '--hinting', 'font']),
                 ('IPAGothic half-width, ASCII at 0x5C', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
                  'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
                 ('bold, as a named C array', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), '8x16-r.fnt',
