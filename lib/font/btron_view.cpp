@@ -59,7 +59,7 @@ btron_view read_btron(std::span<const std::uint8_t> image)
 
 bool btron_cell_overlaps_layout(const btron_view& font, const glyph_place& cell)
 {
-    const std::int64_t bytes = glyph_bytes(cell);
+    const std::int64_t bytes = pattern_bytes(cell);
     if (bytes <= 0)
         return false;
     const std::int64_t begin = cell.first;

@@ -49,7 +49,7 @@ char* render_lines(char* out, const std::uint8_t* line, std::int64_t lines, std:
 
 int print_glyph(std::span<const std::uint8_t> image, const glyph_place& place, std::int32_t code)
 {
-    if (glyph_bytes(place) > glyph_dump_limit || !glyph_inside(image, place))
+    if (pattern_bytes(place) > glyph_dump_limit || !glyph_inside(image, place))
         return -1;
     static const std::array<std::uint64_t, 256> words = make_pattern_words();
     // The whole glyph is built first and written in one piece.
@@ -69,7 +69,7 @@ int print_glyph(std::span<const std::uint8_t> image, const glyph_place& place, s
     const std::int64_t line_bytes = place.line_bytes;
     const std::int64_t pitch = place.pitch;
     // A glyph of no bytes may have its place anywhere, even outside the image.
-    const std::uint8_t* line = glyph_bytes(place) > 0 ? image.data() + place.first : image.data();
+    const std::uint8_t* line = pattern_bytes(place) > 0 ? image.data() + place.first : image.data();
     if (line_bytes == 1) {
         out = render_lines<1>(out, line, lines, pitch, words);
     } else if (line_bytes == 2) {

@@ -43,7 +43,7 @@ void copy_lines(std::uint8_t* glyph, std::int64_t pitch, std::uint8_t* pattern, 
 std::int32_t copy_glyph(std::span<std::uint8_t> image, const glyph_place& place, std::span<std::uint8_t> buffer,
                         int direction)
 {
-    const std::int64_t size = glyph_bytes(place);
+    const std::int64_t size = pattern_bytes(place);
     if (size <= 0)
         return 0;
     if (direction != CHAR_STORE && direction != CHAR_LOAD)

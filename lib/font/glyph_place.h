@@ -18,7 +18,7 @@ struct glyph_place {
 };
 
 // The bytes of the packed pattern: lines x line_bytes.
-inline std::int64_t glyph_bytes(const glyph_place& place)
+inline std::int64_t pattern_bytes(const glyph_place& place)
 {
     return place.lines * place.line_bytes;
 }
