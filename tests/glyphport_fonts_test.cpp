@@ -40,17 +40,6 @@ full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>
     return run_program_in(dir.path, glyphport_path, args);
 }
 
-std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const fs::path& font)
-{
-    const std::string text = run_program(inspector, {font.string(), "-d"}).out;
-    const std::size_t first = text.find("\n>");
-    std::map<std::uint32_t, std::string> glyphs;
-    if (first != std::string::npos)
-        for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
-            glyphs[block.code] = block.text;
-    return glyphs;
-}
-
 // The font decompressed into the folder: FreeType reads a PCF.gz by inflating
 // it again from its start for every glyph looked up out of order.
 fs::path plain_copy(const scratch_dir& dir, const fs::path& font)

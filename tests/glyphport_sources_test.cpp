@@ -26,17 +26,6 @@ void write_text(const fs::path& path, const std::string& text)
     write_file(path, bytes(text.begin(), text.end()));
 }
 
-std::map<std::uint32_t, std::string> dumped_glyphs(const fs::path& font)
-{
-    const std::string text = run_program(cellscope_path, {font.string(), "-d"}).out;
-    const std::size_t first = text.find("\n>");
-    std::map<std::uint32_t, std::string> glyphs;
-    if (first != std::string::npos)
-        for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
-            glyphs[block.code] = block.text;
-    return glyphs;
-}
-
 // The glyph's rows as bytes, as a cell of its own box holds them.
 bytes bits_of(const bdf_glyph& glyph)
 {
@@ -91,7 +80,7 @@ TEST(glyphport_sources, unicode_sources_give_jis_characters_under_their_alternat
     write_text(dir / "alternates.bdf", bdf_font("ISO10646", "1", 16, 14, 2, glyphs));
     const full_run_result run = glyphport(dir, {"alternates.bdf", "out.fnt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(dumped_glyphs(dir / "out.fnt"), expected);
+    EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "out.fnt"), expected);
 }
 
 struct baseline_case {
@@ -121,7 +110,7 @@ TEST(glyphport_sources, a_bitmap_font_is_placed_on_the_baseline_that_cuts_no_gly
         bytes cell(32);
         const bytes rows = bits_of(glyph);
         std::copy(rows.begin(), rows.end(), cell.begin() + 2 * c.top_row);
-        EXPECT_EQ(dumped_glyphs(dir / "out.fnt"), (std::map<std::uint32_t, std::string>{
+        EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "out.fnt"), (std::map<std::uint32_t, std::string>{
                                                        {0x3621, glyph_text(0x3621, cell, 2)}}))
             << c.what;
     }
@@ -138,7 +127,7 @@ TEST(glyphport_sources, glyphs_beyond_a_box_that_fits_the_cell_do_not_move_the_b
     const full_run_result run = glyphport(dir, {"font.bdf", "out.fnt"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.substr(0, run.err.find(" (")), "glyphport: font.bdf: warning: 2 glyphs clipped to the 16x16 cell");
-    EXPECT_EQ(dumped_glyphs(dir / "out.fnt").at(0x306C), glyph_text(0x306C, bits_of(glyphs[0]), 2));
+    EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "out.fnt").at(0x306C), glyph_text(0x306C, bits_of(glyphs[0]), 2));
 }
 
 TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and_a_clip_says_which_cell_holds_all)

@@ -24,19 +24,6 @@ full_run_result glyphport(const scratch_dir& dir, const std::vector<std::string>
     return run_program_in(dir.path, glyphport_path, args, input);
 }
 
-// Every glyph of a font as the inspector dumps it, by code.
-std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const fs::path& font)
-{
-    const std::string text = run_program(inspector, {font.string(), "-d"}).out;
-    const std::size_t first = text.find("\n>");
-    std::map<std::uint32_t, std::string> glyphs;
-    if (first == std::string::npos)
-        return glyphs;
-    for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
-        glyphs[block.code] = block.text;
-    return glyphs;
-}
-
 void expect_success(const full_run_result& run, const std::string& what)
 {
     EXPECT_EQ(run.status, 0) << what << ": " << run.err;

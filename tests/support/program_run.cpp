@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_text.h"
 #include "file_size_limit.h"
 
 namespace {
@@ -336,4 +337,15 @@ std::string sample_path(const std::string& name)
 bytes read_sample(const std::string& name)
 {
     return read_file(sample_path(name));
+}
+
+std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const std::filesystem::path& font)
+{
+    const std::string text = run_program(inspector, {font.string(), "-d"}).out;
+    const std::size_t first = text.find("\n>");
+    std::map<std::uint32_t, std::string> glyphs;
+    if (first != std::string::npos)
+        for (const glyph_block& block : split_glyphs(std::string_view(text).substr(first + 1)))
+            glyphs[block.code] = block.text;
+    return glyphs;
 }

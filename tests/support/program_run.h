@@ -84,6 +84,10 @@ inline constexpr bool address_sanitizer = __has_feature(address_sanitizer);
 inline constexpr bool address_sanitizer = false;
 #endif
 
+// Every glyph an inspector (cellscope or gridscope) dumps of a font with -d,
+// as the dump heads and draws it, by code.
+std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector, const std::filesystem::path& font);
+
 // Runs a program with `dir` as its working directory.
 run_result run_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
                   std::int64_t file_size_limit = -1);
