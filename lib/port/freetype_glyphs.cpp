@@ -330,8 +330,6 @@ bool load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags,
     return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
 }
 
-// Every glyph of the set the face holds, in code order: the baseline and the
-// cell are chosen from all of them before any is placed.
 // The glyph index of a set code that is to be read, -1 where there is none.
 std::int64_t wanted_glyph(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code,
                           const source_options& options, bool& roman)
@@ -357,6 +355,8 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std
     return codes;
 }
 
+// Every glyph of the set the face holds, in code order: the baseline and the
+// cell are chosen from all of them before any is placed.
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
                                       std::int32_t last_code, const source_options& options,
                                       glyph_pool& pool)
@@ -481,6 +481,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (!out.result.error.empty())
         return out.result;
     const source_coding coding = out.result.coding;
+    // Only a set read by its ASCII half has a note from choose_charmap.
     const bool ascii_only = !out.result.note.empty();
 
     glyph_width kind = options.width;
