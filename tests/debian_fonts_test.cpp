@@ -29,18 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // The fonts a package installs, by `dpkg -L`; empty when it is not installed.
 std::vector<fs::path> package_fonts(const std::string& package)
 {
@@ -295,7 +283,7 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
 
     scratch_dir dir;
     for (std::size_t n = 0; n < fonts.size(); ++n) {
-        if (sanitized && n % 8 != 0)
+        if (address_sanitizer && n % 8 != 0)
             continue;
         const fs::path& path = fonts[n];
         for (const run& r : runs) {
