@@ -6,10 +6,11 @@
 # The caller, from the root of the tree, sets tag (the script's name) and
 # toolchain (a CMake toolchain file, or empty for this machine); the sources
 # and builds go into build/$tag, the libraries into build/$tag/prefix.
-# Sources come through apt-get with a private configuration under $out/apt, so the system's sources and package lists stay
-# as they are. apt checks the Release files' signatures against Debian's
-# archive keyring and every downloaded file against the hashes they sign;
-# these functions refuse any repository apt could not authenticate.
+# Sources come through apt-get with a private configuration under $out/apt,
+# so the system's sources and package lists stay as they are. apt checks the
+# Release files' signatures against Debian's archive keyring and every
+# downloaded file against the hashes they sign; these functions refuse any
+# repository apt could not authenticate.
 
 out=$(pwd)/build/$tag
 prefix=$out/prefix
