@@ -8,44 +8,50 @@
 
 ink_extent ink_of(const glyph_image& image, int left, int top)
 {
-    ink_extent ink;
-    // Bits past the width in a row's last byte are no dots.
+    // The first and last inked rows, and the first and last columns inked in
+    // any row: of bits, found from every row's bytes ORed together.
+    int first_row = -1;
+    int last_row = -1;
+    int first_dot = -1;
+    int last_dot = -1;
     const int tail = image.width % 8;
-    const auto last_mask = static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);
-    const int row_bytes = (image.width + 7) / 8;
+    const auto last_mask = static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);  // bits past the width are no dots
+    const int row_bytes = image.gray ? 0 : (image.width + 7) / 8;
+    std::vector<std::uint8_t> columns(static_cast<std::size_t>(row_bytes));
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
-        // The row's first and last inked dots, a byte at a time for bits.
-        int first = -1;
-        int last = -1;
+        bool inked = false;
         if (image.gray) {
             for (int x = 0; x < image.width; ++x)
                 if (row[x] >= image.gray_level) {
-                    first = first < 0 ? x : first;
-                    last = x;
+                    inked = true;
+                    first_dot = first_dot < 0 ? x : std::min(first_dot, x);
+                    last_dot = std::max(last_dot, x);
                 }
         } else {
+            std::uint8_t any = 0;
             for (int b = 0; b < row_bytes; ++b) {
                 const auto bits = static_cast<std::uint8_t>(b + 1 == row_bytes ? row[b] & last_mask : row[b]);
-                if (bits == 0)
-                    continue;
-                first = first < 0 ? 8 * b + std::countl_zero(bits) : first;
-                last = 8 * b + 7 - std::countr_zero(bits);
+                columns[static_cast<std::size_t>(b)] |= bits;
+                any |= bits;
             }
+            inked = any != 0;
         }
-        if (first < 0)
-            continue;
-        const int cy = y - top;
-        if (ink.blank) {
-            ink = {false, left + first, left + last, cy, cy};
-            continue;
+        if (inked) {
+            first_row = first_row < 0 ? y : first_row;
+            last_row = y;
         }
-        ink.left = std::min(ink.left, left + first);
-        ink.right = std::max(ink.right, left + last);
-        ink.top = std::min(ink.top, cy);
-        ink.bottom = std::max(ink.bottom, cy);
     }
-    return ink;
+    for (int b = 0; b < row_bytes; ++b) {
+        const std::uint8_t bits = columns[static_cast<std::size_t>(b)];
+        if (bits == 0)
+            continue;
+        first_dot = first_dot < 0 ? 8 * b + std::countl_zero(bits) : first_dot;
+        last_dot = 8 * b + 7 - std::countr_zero(bits);
+    }
+    if (first_row < 0)
+        return {};
+    return {false, left + first_dot, left + last_dot, first_row - top, last_row - top};
 }
 
 std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline)

@@ -25,8 +25,9 @@ struct png_plan {
     std::uint8_t* row = nullptr;  // a packed row, packed_row_bytes long
 };
 
-png_plan plan_for(const grey_bands& picture, const std::array<bool, 256>& used)
+png_plan plan_for(const grey_bands& picture)
 {
+    const std::array<bool, 256>& used = picture.greys;
     int greys = 0;
     for (const bool u : used)
         greys += u;
@@ -183,7 +184,7 @@ bool write_png(const grey_bands& picture, const byte_sink& sink)
 {
     if (picture.width < 1 || picture.height < 1 || picture.band_height < 1 || !picture.draw)
         return false;
-    png_plan plan = plan_for(picture, picture.greys);
+    png_plan plan = plan_for(picture);
     // Owned here, above the code that libpng may leave by longjmp.
     std::vector<std::uint8_t> row(packed_row_bytes(plan));
     grey_image band;
