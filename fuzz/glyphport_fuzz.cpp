@@ -84,7 +84,7 @@ void check_library(std::span<const std::uint8_t> input)
 {
     const std::uint8_t option_byte = input[0];
     const source_glyphs source = read_source(input.subspan(head_size), options_of(option_byte, input[1]));
-    if (!source.error.empty()) {
+    if (source.error) {
         FONT_CHECK(source.set.codes.empty() || source.set.cell_width > 0);
         return;
     }

@@ -107,8 +107,7 @@ struct reference_face {
         file = read_file(path);
         std::span<const std::uint8_t> bytes_read(file);
         if (is_compressed(file)) {
-            std::string error;
-            plain = decompress(file, std::size_t{1} << 28, error);
+            plain = decompress(file, std::size_t{1} << 28);
             bytes_read = plain.view();
         }
         if (FT_Init_FreeType(&library) != 0 ||

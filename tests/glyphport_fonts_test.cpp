@@ -336,19 +336,19 @@ TEST(glyphport_fonts, scalable_font_is_refused_before_its_glyphs_are_drawn)
     glyph_set told;
     options.before_drawing = [&told](const glyph_set& codes) {
         told = codes;
-        return std::string();
+        return port_error{};
     };
     const source_glyphs drawn = read_source(file, options);
-    ASSERT_EQ(drawn.error, "");
+    ASSERT_EQ(drawn.error.failure, port_failure::none);
     EXPECT_EQ(told.coding, glyph_coding::jis0208);
     EXPECT_EQ(told.cell_width, 24);
     EXPECT_EQ(told.cell_height, 24);
     EXPECT_TRUE(told.bits.empty());
     EXPECT_EQ(told.codes, drawn.set.codes);
 
-    options.before_drawing = [](const glyph_set&) { return std::string("refused"); };
+    options.before_drawing = [](const glyph_set&) { return port_error{port_failure::sheet_refused, "refused"}; };
     const source_glyphs refused = read_source(file, options);
-    EXPECT_EQ(refused.error, "refused");
+    EXPECT_EQ(port_error_text(refused.error), "refused");
     EXPECT_TRUE(refused.set.codes.empty());
 
     const scratch_dir dir;

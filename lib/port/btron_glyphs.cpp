@@ -39,7 +39,7 @@ source_glyphs read_btron_glyphs(const btron_view& font, const source_options& op
     out.result.holding_width = width;
     out.result.holding_height = height;
     out.result.error = size_of_one_size_font(options.size, height);
-    if (!out.result.error.empty())
+    if (out.result.error)
         return out.result;
     const int cell_width = options.cell_width > 0 ? options.cell_width : width;
     const int cell_height = options.cell_height > 0 ? options.cell_height : height;

@@ -50,13 +50,13 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     out.result.holding_width = font.header.width;
     out.result.holding_height = font.header.height;
     out.result.error = size_of_one_size_font(options.size, font.header.height);
-    if (!out.result.error.empty())
+    if (out.result.error)
         return out.result;
 
     if (font.kind == fontx2_kind::hankaku) {
         out.result.coding = source_coding::single_byte;
         if (options.width == glyph_width::full) {
-            out.result.error = "a Hankaku font holds no full-width glyphs";
+            out.result.error.failure = port_failure::hankaku_not_full_width;
             return out.result;
         }
         if (!out.start(glyph_coding::single_byte, cell_width, cell_height, ascent, family))
@@ -66,11 +66,11 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         return out.result;
     }
     if (font.kind != fontx2_kind::zenkaku) {
-        out.result.error = "a FONTX2 font of neither kind";
+        out.result.error.failure = port_failure::fontx2_neither_kind;
         return out.result;
     }
     if (!font.inside) {
-        out.result.error = "the CodeTable runs past the end of the file";
+        out.result.error.failure = port_failure::code_table_past_end;
         return out.result;
     }
     bool unicode = options.codes == fontx2_coding::unicode;

@@ -66,34 +66,38 @@ std::string strike_list(FT_Face face)
     return list;
 }
 
-// Sets the face to the pixel size asked for (or to its only strike); an
-// error message, empty on success.
-std::string choose_size(FT_Face face, int size, int& pixels)
+// Sets the face to the pixel size asked for (or to its only strike); why it
+// cannot, none on success.
+port_error choose_size(FT_Face face, int size, int& pixels)
 {
     const int strikes = face->num_fixed_sizes > 0 && face->available_sizes != nullptr ? face->num_fixed_sizes : 0;
     for (int i = 0; i < strikes; ++i) {
         if ((size == 0 && strikes == 1) || strike_pixels(face->available_sizes[i]) == size) {
             pixels = strike_pixels(face->available_sizes[i]);
-            return FT_Select_Size(face, i) == 0 ? "" : "its strike cannot be used";
+            if (FT_Select_Size(face, i) != 0)
+                return {port_failure::strike_unusable, {}};
+            return {};
         }
     }
     if (FT_IS_SCALABLE(face)) {
         if (size == 0)
-            return "a scalable font needs --size";
+            return {port_failure::needs_size, {}};
         pixels = size;
-        return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0 ? "" : "cannot be drawn at that size";
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0)
+            return {port_failure::size_undrawable, {}};
+        return {};
     }
     if (strikes == 0)
-        return "the font has neither bitmaps nor outlines";
+        return {port_failure::no_bitmaps_or_outlines, {}};
     if (size == 0)
-        return "the font has several strikes (" + strike_list(face) + "); choose one with --size";
-    return no_strike_message(size, strike_list(face));
+        return {port_failure::several_strikes, strike_list(face)};
+    return no_strike(size, strike_list(face));
 }
 
 // Selects the character map glyphport reads the face by and tells its coding.
 // A single-byte font of another set than JIS X 0201 gives only its ASCII
 // half: its upper half is not the half-width katakana. `ascii_note` says so.
-std::string choose_charmap(FT_Face face, source_coding& coding, std::string& ascii_note)
+port_error choose_charmap(FT_Face face, source_coding& coding, std::string& ascii_note)
 {
     const char* encoding = nullptr;
     const char* registry = nullptr;
@@ -102,17 +106,17 @@ std::string choose_charmap(FT_Face face, source_coding& coding, std::string& asc
         // Unicode; others come by their own codes through a map of no encoding.
         if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
             coding = source_coding::unicode;
-            return "";
+            return {};
         }
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
-            return "no character map";
+            return {port_failure::no_character_map, {}};
         if (starts_with(registry, "JISX0208")) {
             coding = source_coding::jis0208;
-            return "";
+            return {};
         }
         if (starts_with(registry, "JISX0201")) {
             coding = source_coding::single_byte;
-            return "";
+            return {};
         }
         FT_UInt index = 0;
         FT_ULong code = FT_Get_First_Char(face, &index);
@@ -123,29 +127,29 @@ std::string choose_charmap(FT_Face face, source_coding& coding, std::string& asc
             coding = source_coding::single_byte;
             ascii_note = std::string("the character set ") + registry + "-" + encoding +
                          " is not JIS X 0201: only its ASCII characters are read";
-            return "";
+            return {};
         }
-        return std::string("the character set ") + registry + "-" + encoding + " is not supported";
+        return {port_failure::charset_unsupported, std::string(registry) + "-" + encoding};
     }
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face, &header) == 0) {
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
-            return "no character map";
+            return {port_failure::no_character_map, {}};
         coding = source_coding::single_byte;
         if (header.charset != FT_WinFNT_ID_CP932)
             ascii_note = "the Windows character set " + std::to_string(header.charset) +
                          " is not Shift_JIS: only its ASCII characters are read";
-        return "";
+        return {};
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
         coding = source_coding::unicode;
-        return "";
+        return {};
     }
     if (FT_Select_Charmap(face, FT_ENCODING_SJIS) == 0) {
         coding = source_coding::shift_jis;
-        return "";
+        return {};
     }
-    return "no Unicode or Shift_JIS character map";
+    return {port_failure::no_unicode_or_sjis_map, {}};
 }
 
 // The glyph index of a set code in the face, -1 where the face has none;
@@ -434,15 +438,12 @@ void own_cell_where_needed(FT_Face face, const std::vector<loaded_glyph>& glyphs
 
 }  // namespace
 
-source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options,
-                                   bool& recognised)
+source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options)
 {
     set_builder out;
-    recognised = false;
     freetype_library owned(freetype_budget(file.size()));
     if (owned.library == nullptr) {
-        out.result.error = "FreeType cannot start";
-        recognised = true;
+        out.result.error.failure = port_failure::freetype_cannot_start;
         return out.result;
     }
     FT_Library const library = owned.library;
@@ -451,15 +452,15 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         // A driver that knew the format and refused it says why; a file too
         // short for a driver to look at is just unknown.
         const FT_Error base = FT_ERROR_BASE(error);
-        recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
-                     base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
-                     base != FT_Err_Invalid_Stream_Skip;
-        if (recognised)
-            out.result.error = owned.memory.exceeded ? exceeded_text(owned.memory) : "FreeType refuses it: " + freetype_error_text(error);
+        const bool recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
+                                base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
+                                base != FT_Err_Invalid_Stream_Skip;
+        out.result.error = !recognised             ? port_error{port_failure::not_freetype, {}}
+                           : owned.memory.exceeded ? exceeded_error(owned.memory)
+                                                   : port_error{port_failure::freetype_refuses, freetype_error_text(error)};
         return out.result;
     }
     face_handle face(raw_face);
-    recognised = true;
 
     // A Windows FON file holds one face for each size.
     const FT_Long faces = face->num_faces;
@@ -476,9 +477,9 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
 
     int pixels = 0;
     out.result.error = choose_size(face.get(), options.size, pixels);
-    if (out.result.error.empty())
+    if (!out.result.error)
         out.result.error = choose_charmap(face.get(), out.result.coding, out.result.note);
-    if (!out.result.error.empty())
+    if (out.result.error)
         return out.result;
     const source_coding coding = out.result.coding;
     // Only a set read by its ASCII half has a note from choose_charmap.
@@ -503,14 +504,14 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (options.before_drawing && FT_IS_SCALABLE(face.get())) {
         out.result.error =
             options.before_drawing(wanted_codes(face.get(), coding, set, last_code, options, cell_width, cell_height));
-        if (!out.result.error.empty())
+        if (out.result.error)
             return out.result;
     }
     glyph_pool pool;
     const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, last_code, options, pool);
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
-        out.result.error = exceeded_text(owned.memory);
+        out.result.error = exceeded_error(owned.memory);
         return out.result;
     }
 

@@ -109,9 +109,9 @@ freetype_library::~freetype_library()
         FT_Done_Library(library);
 }
 
-std::string exceeded_text(const freetype_memory& memory)
+port_error exceeded_error(const freetype_memory& memory)
 {
-    return "the font needs more memory than " + std::to_string(memory.budget >> 20) + " MiB";
+    return {port_failure::memory_exceeded, std::to_string(memory.budget >> 20)};
 }
 
 std::string freetype_error_text(FT_Error error)

@@ -9,6 +9,8 @@
 #include FT_FREETYPE_H
 #include FT_SYSTEM_H
 
+#include "port_error.h"
+
 // What FreeType may hold for a font of `input_size` bytes: far more than
 // any real font needs (its glyphs' bitmaps are no larger than their text),
 // in proportion to it.
@@ -37,8 +39,8 @@ struct freetype_library {
     freetype_library& operator=(const freetype_library&) = delete;
 };
 
-// "the font needs more memory than N MiB" for the budget.
-std::string exceeded_text(const freetype_memory& memory);
+// The failure of a read that ran out of the budget.
+port_error exceeded_error(const freetype_memory& memory);
 
 // FreeType's own words for an error code.
 std::string freetype_error_text(FT_Error error);

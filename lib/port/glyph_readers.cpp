@@ -5,12 +5,11 @@
 bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name)
 {
     if (cell_width < 1 || cell_height < 1) {
-        result.error = "the glyphs have no dots";
+        result.error.failure = port_failure::no_dots;
         return false;
     }
     if (cell_width > max_cell_size || cell_height > max_cell_size) {
-        result.error = "a cell of " + std::to_string(cell_width) + "x" + std::to_string(cell_height) +
-                       " is larger than FONTX2 holds (255x255)";
+        result.error = {port_failure::cell_too_large, std::to_string(cell_width) + "x" + std::to_string(cell_height)};
         return false;
     }
     glyph_set& set = result.set;
@@ -51,9 +50,9 @@ std::int32_t unicode_of(glyph_coding coding, std::int32_t code)
     return -1;
 }
 
-std::string no_strike_message(int size, const std::string& sizes)
+port_error no_strike(int size, const std::string& sizes)
 {
-    return "no strike of " + std::to_string(size) + " pixels (" + sizes + ")";
+    return {port_failure::no_strike, std::to_string(size) + " pixels (" + sizes + ")"};
 }
 
 bool is_kana_or_kanji(std::int32_t jis)

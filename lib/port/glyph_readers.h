@@ -88,12 +88,12 @@ std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii,
 bool is_kana_or_kanji(std::int32_t jis);
 
 // Why a --size cannot be had: the sizes the font has, as a list.
-std::string no_strike_message(int size, const std::string& sizes);
+port_error no_strike(int size, const std::string& sizes);
 
-// The same for a font of one size only: empty when `size` is none or that one.
-inline std::string size_of_one_size_font(int size, int own)
+// The same for a font of one size only: none when `size` is none or that one.
+inline port_error size_of_one_size_font(int size, int own)
 {
-    return size == 0 || size == own ? std::string() : no_strike_message(size, std::to_string(own));
+    return size == 0 || size == own ? port_error{} : no_strike(size, std::to_string(own));
 }
 
 // True when the source has a glyph for any kana or kanji; `has` tells it of a
@@ -122,8 +122,7 @@ inline glyph_width width_of_cell(int width, int height)
 
 source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options);
 source_glyphs read_btron_glyphs(const btron_view& font, const source_options& options);
-// Empty error and no set when FreeType does not know the file.
-source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options,
-                                   bool& recognised);
+// Fails with port_failure::not_freetype when FreeType does not know the file.
+source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options);
 // A BTRON font of plain cells whose code range lies in the JIS plane.
 bool is_btron_font(const btron_view& font);

@@ -27,8 +27,8 @@ namespace {
 // The glyphs of a source read in cells, a dot bolder when asked.
 source_glyphs bolder(source_glyphs result, const source_options& options)
 {
-    if (options.bold && result.error.empty() && !embolden_cells(result.set, result.clipped))
-        result.error = "the glyphs cannot be emboldened";
+    if (options.bold && !result.error && !embolden_cells(result.set, result.clipped))
+        result.error.failure = port_failure::cannot_embolden;
     return result;
 }
 
@@ -38,22 +38,22 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
     if (options.btron) {
         if (!is_btron_font(btron)) {
             source_glyphs result;
-            result.error = "not a BTRON font of plain glyph cells";
+            result.error.failure = port_failure::not_btron;
             return result;
         }
         return bolder(read_btron_glyphs(btron, options), options);
     }
     if (is_fontx2(file) != 0)
         return bolder(read_fontx2_glyphs(file, options), options);
-    bool recognised = false;
-    source_glyphs result = read_freetype_glyphs(file, options, recognised);
+    source_glyphs result = read_freetype_glyphs(file, options);
     // BTRON headers that hold together outweigh a driver that took the file
     // for its own and then refused it.
-    if (recognised && (result.error.empty() || !is_btron_font(btron)))
+    const bool recognised = result.error.failure != port_failure::not_freetype;
+    if (recognised && (!result.error || !is_btron_font(btron)))
         return result;
     if (is_btron_font(btron))
         return bolder(read_btron_glyphs(btron, options), options);
-    result.error = "unknown font format";
+    result.error.failure = port_failure::unknown_format;
     return result;
 }
 
@@ -63,9 +63,11 @@ source_glyphs read_source(std::span<const std::uint8_t> file, const source_optio
 {
     if (!is_compressed(file))
         return read_plain_source(file, options);
-    source_glyphs result;
-    const inflated_file plain = decompress(file, max_font_file_size, result.error);
-    if (!result.error.empty())
+    const inflated_file plain = decompress(file, max_font_file_size);
+    if (plain.error) {
+        source_glyphs result;
+        result.error = plain.error;
         return result;
+    }
     return read_plain_source(plain.view(), options);
 }

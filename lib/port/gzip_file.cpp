@@ -49,6 +49,13 @@ bool next_capacity(std::size_t capacity, std::size_t limit, std::size_t& next)
     return true;
 }
 
+inflated_file failed(port_failure failure, std::string detail = {})
+{
+    inflated_file none;
+    none.error = {failure, std::move(detail)};
+    return none;
+}
+
 struct inflate_stream {
     z_stream stream{};
     bool started = false;
@@ -59,14 +66,13 @@ struct inflate_stream {
     }
 };
 
-inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit, std::string& error)
+inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit)
 {
     inflated_file out;
     inflate_stream z;
     // 16 + 15: a gzip wrapper around the largest window.
     if (inflateInit2(&z.stream, 16 + MAX_WBITS) != Z_OK) {
-        error = "cannot decompress it";
-        return {};
+        return failed(port_failure::cannot_decompress);
     }
     z.started = true;
     // Sized by the trailer, which holds the last member's length (modulo
@@ -92,8 +98,7 @@ inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit, std:
         if (out.size == capacity) {
             std::size_t next = 0;
             if (!next_capacity(capacity, limit, next)) {
-                error = "decompressed, it is larger than a font can be";
-                return {};
+                return failed(port_failure::too_large_decompressed);
             }
             grow(out, capacity, next);
         }
@@ -107,23 +112,20 @@ inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit, std:
         taken += before_in - z.stream.avail_in;
         out.size += before_out - z.stream.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && z.stream.avail_out == 0)) {
-            error = "its compressed data are damaged";
-            return {};
+            return failed(port_failure::compressed_damaged);
         }
         if (status != Z_STREAM_END && taken == file.size() && z.stream.avail_out != 0) {
-            error = "its compressed data end early";
-            return {};
+            return failed(port_failure::compressed_truncated);
         }
     }
     if (out.size > limit) {
-        error = "decompressed, it is larger than a font can be";
-        return {};
+        return failed(port_failure::too_large_decompressed);
     }
     return out;
 }
 
 // compress's LZW, through FreeType's decoder over the bytes in memory.
-inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit, std::string& error)
+inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit)
 {
     freetype_memory memory(freetype_budget(file.size()));
     FT_StreamRec source{};
@@ -132,8 +134,7 @@ inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit, std::
     source.memory = &memory.record;
     FT_StreamRec lzw{};
     if (FT_Stream_OpenLZW(&lzw, &source) != 0) {
-        error = "cannot decompress it";
-        return {};
+        return failed(port_failure::cannot_decompress);
     }
     struct stream_closer {
         FT_Stream stream;
@@ -150,18 +151,15 @@ inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit, std::
             break;
         std::size_t next = 0;
         if (!next_capacity(capacity, limit, next)) {
-            error = "decompressed, it is larger than a font can be";
-            return {};
+            return failed(port_failure::too_large_decompressed);
         }
         grow(out, capacity, next);
     }
     if (out.size > limit) {
-        error = "decompressed, it is larger than a font can be";
-        return {};
+        return failed(port_failure::too_large_decompressed);
     }
     if (out.size == 0) {
-        error = "its compressed data are damaged";
-        return {};
+        return failed(port_failure::compressed_damaged);
     }
     return out;
 }
@@ -173,18 +171,17 @@ bool is_compressed(std::span<const std::uint8_t> file)
     return is_gzip(file) || is_lzw(file);
 }
 
-inflated_file decompress(std::span<const std::uint8_t> file, std::size_t limit, std::string& error)
+inflated_file decompress(std::span<const std::uint8_t> file, std::size_t limit)
 {
     inflated_file layer;
     for (int depth = 0; depth < most_layers; ++depth) {
         const std::span<const std::uint8_t> packed = depth == 0 ? file : layer.view();
-        inflated_file inner = is_gzip(packed) ? gunzip(packed, limit, error) : unlzw(packed, limit, error);
-        if (!error.empty())
-            return {};
+        inflated_file inner = is_gzip(packed) ? gunzip(packed, limit) : unlzw(packed, limit);
+        if (inner.error)
+            return inner;
         layer = std::move(inner);
         if (!is_compressed(layer.view()))
             return layer;
     }
-    error = "it is compressed more than " + std::to_string(most_layers) + " times over";
-    return {};
+    return failed(port_failure::compressed_too_deep, std::to_string(most_layers));
 }

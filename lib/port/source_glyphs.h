@@ -10,6 +10,7 @@
 #include "code_selection.h"
 #include "fontx2_view.h"
 #include "glyph_set.h"
+#include "port_error.h"
 
 // How the source numbers its characters.
 enum class source_coding { jis0208, shift_jis, single_byte, unicode };
@@ -34,10 +35,10 @@ struct source_options {
     const code_selection* keep = nullptr;
     bool bold = false;  // every glyph a dot thicker to the right
     // Told the codes and cell of the set (its bits empty) by a reader that
-    // draws its glyphs, a scalable font's, before it draws any: a message
-    // stops the reading with that error, so that an output refused for the
-    // glyphs' count or size costs no drawing.
-    std::function<std::string(const glyph_set& codes)> before_drawing;
+    // draws its glyphs, a scalable font's, before it draws any: a failure
+    // stops the reading with it, so that an output refused for the glyphs'
+    // count or size costs no drawing.
+    std::function<port_error(const glyph_set& codes)> before_drawing;
 };
 
 // The largest cell in either direction: what FONTX2 holds.
@@ -49,6 +50,6 @@ struct source_glyphs {
     std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
     int holding_width = 0;   // a cell that clips none of them; 0 where none does
     int holding_height = 0;
-    std::string error;        // why nothing was read; empty on success
+    port_error error;         // why nothing was read; none on success
     std::string note;         // what of the source was left out and why, for -v
 };

@@ -27,6 +27,7 @@
 #include "glyph_source.h"
 #include "pending_file.h"
 #include "platform.h"
+#include "port_error.h"
 #include "program_failures.h"
 #include "png_write.h"
 #include "text_characters.h"
@@ -480,73 +481,84 @@ void say(const std::string& file, const std::string& message)
     std::fprintf(stderr, "glyphport: %s: %s\n", file.c_str(), message.c_str());
 }
 
-// The input whole; an error message instead when it cannot be read.
-file_image load_input(const std::string& name, std::string& error)
+void say(const std::string& file, const port_error& error)
+{
+    say(file, port_error_text(error));
+}
+
+// A file read whole, or why it cannot be.
+struct loaded_input {
+    file_image image;
+    port_error error;
+};
+
+loaded_input load_input(const std::string& name)
 {
     load_failure why = load_failure::none;
-    file_image image;
+    loaded_input out;
     if (name == "-") {
-        image = load_standard_input(&why);
-        error = "nothing to read on standard input";
+        out.image = load_standard_input(&why);
+        out.error.failure = port_failure::empty_standard_input;
     } else {
         const file_kind kind = kind_of_file(name.c_str());
         if (kind != file_kind::regular) {
-            error = kind == file_kind::missing ? "no such file" : "not a regular file";
-            return {};
+            out.error.failure = kind == file_kind::missing ? port_failure::no_such_file : port_failure::not_regular_file;
+            return out;
         }
         std::int32_t size = 0;
-        image = load_file(name.c_str(), 0, &size, &why);
-        error = "cannot read it, or it is empty";
+        out.image = load_file(name.c_str(), 0, &size, &why);
+        out.error.failure = port_failure::unreadable;
     }
-    if (!image.empty())
-        error.clear();
+    if (!out.image.empty())
+        out.error = {};
     else if (!load_failure_text(why).empty())
-        error = load_failure_text(why);
-    return image;
+        out.error = {port_failure::load_refused, load_failure_text(why)};
+    return out;
 }
 
 // Writes the output through `write`, to standard output or to a file that
-// replaces its target only once complete. `sink_failed` tells a failed write
-// from a writer that gave up on its own, and `reason` the system's reason
-// for it where there is one (see write_failure_reason).
-bool write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write, bool& sink_failed,
-                  std::string& reason)
+// replaces its target only once complete; why it could not: a failed write
+// with the system's reason where there is one (see write_failure_reason), or
+// `gave_up` where the writer gave up on its own.
+port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
+                        const port_error& gave_up)
 {
-    sink_failed = false;
+    port_error failed;
     errno = 0;
     // Taken where the write failed, before anything else can set errno.
     const auto fail = [&] {
-        sink_failed = true;
-        if (reason.empty())
-            reason = name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str());
+        if (!failed)
+            failed = {port_failure::cannot_write,
+                      name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str())};
         return false;
     };
+    const auto not_written = [&] { return failed ? failed : gave_up ? gave_up : port_error{port_failure::cannot_write, {}}; };
     if (name == "-") {
         const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
             return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
         };
         const bool written = write(out);
-        if (!sink_failed && std::fflush(stdout) != 0)
+        if (!failed && std::fflush(stdout) != 0)
             fail();
-        return written && !sink_failed;
+        return written && !failed ? port_error{} : not_written();
     }
     // Runs that replace files in one folder take turns.
     replace_lock lock("glyphport");
     const char* const targets[] = {name.c_str()};
-    if (!lock_targets(lock, targets)) {
-        reason = "another run kept its folder busy";
-        return fail();
-    }
+    if (!lock_targets(lock, targets))
+        return {port_failure::cannot_write, "another run kept its folder busy"};
     errno = 0;
     pending_file file;
-    if (!open_pending_file(file, name.c_str()))
-        return fail();
+    if (!open_pending_file(file, name.c_str())) {
+        fail();
+        return failed;
+    }
     const byte_sink out = [&](std::span<const std::uint8_t> bytes) { return write_pending_file(file, bytes) || fail(); };
     if (!write(out))
-        return false;
+        return not_written();
     if (!close_pending_file(file) || !commit_pending_file(file))
-        return fail();
-    return true;
+        fail();
+    return failed;
 }
 
 // The coding the output shows its codes in: the set's own unless Unicode is
@@ -592,9 +604,15 @@ sheet_options plane_sheet_options(const command_line& cl, const glyph_set& set)
     return options;
 }
 
+// A sheet refused, as glyphport's part tells a failure.
+port_error sheet_error(sheet_result result)
+{
+    return {port_failure::sheet_refused, sheet_result_text(result)};
+}
+
 // Why the plane's sheet of the codes a reader is about to draw would be
-// refused; empty when it would not.
-std::string sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
+// refused; none when it would not.
+port_error sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
 {
     // A sheet's coding does not depend on how the source numbers its characters.
     const glyph_coding coding = output_coding(cl, read.coding, source_coding::jis0208);
@@ -610,14 +628,14 @@ std::string sheet_refusal(const command_line& cl, const code_selection& keep, co
     std::sort(shown.codes.begin(), shown.codes.end());
     sheet_layout layout;
     const sheet_result laid_out = lay_out_sheet_of_codes(shown, plane_sheet_options(cl, shown), layout);
-    return laid_out == sheet_result::too_large ? sheet_result_text(laid_out) : "";
+    return laid_out == sheet_result::too_large ? sheet_error(laid_out) : port_error{};
 }
 
 struct output_plan {
     std::function<bool(const byte_sink&)> write;  // the output's bytes, made as they are written
     std::vector<std::string> warnings;
-    std::string error;        // why there is nothing to write
-    std::string write_error;  // why the writer may give up while writing
+    port_error error;       // why there is nothing to write
+    port_error write_error; // why the writer may give up while writing
 };
 
 // An argument as a POSIX shell would take it back.
@@ -685,7 +703,7 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
     }
     case output_format::png: {
         const sheet_options options = plane_sheet_options(cl, set);
-        out.write_error = "cannot encode the sheet";
+        out.write_error.failure = port_failure::cannot_encode_sheet;
         // A compact sheet, of a subset, is drawn whole; a plane's sheet a band
         // at a time.
         if (!plane_sheet(cl)) {
@@ -694,7 +712,7 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
             grey_image sheet;
             const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet);
             if (drawn != sheet_result::drawn) {
-                out.error = sheet_result_text(drawn);
+                out.error = sheet_error(drawn);
                 break;
             }
             out.write = [sheet = std::move(sheet)](const byte_sink& sink) {
@@ -706,7 +724,7 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
         sheet_layout layout;
         const sheet_result laid_out = lay_out_glyph_sheet(set, options, layout);
         if (laid_out != sheet_result::drawn) {
-            out.error = sheet_result_text(laid_out);
+            out.error = sheet_error(laid_out);
             break;
         }
         if (sheet_observer != nullptr)
@@ -718,7 +736,7 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
     }
     case output_format::bdf:
         if (!bdf_writable(set))
-            out.error = "no output could be made of the glyphs";
+            out.error.failure = port_failure::no_output;
         out.write = [&set](const byte_sink& sink) { return write_bdf(set, sink); };
         break;
     case output_format::unknown:
@@ -752,19 +770,19 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
 bool read_text_files(const command_line& cl, code_selection& keep)
 {
     for (const std::string& name : cl.text_files) {
-        std::string error;
-        const file_image file = load_input(name, error);
-        const text_characters text = characters_of_text(file);
-        if (error.empty() && text.bad_offset >= 0)
-            error = "not UTF-8 at byte " + std::to_string(text.bad_offset);
-        else if (error.empty() && text.characters.empty())
-            error = "no character to keep";
-        else if (!error.empty() && kind_of_file(name.c_str()) == file_kind::regular) {
+        loaded_input file = load_input(name);
+        port_error& error = file.error;
+        const text_characters text = characters_of_text(file.image);
+        if (!error && text.bad_offset >= 0)
+            error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
+        else if (!error && text.characters.empty())
+            error.failure = port_failure::no_character_to_keep;
+        else if (error && kind_of_file(name.c_str()) == file_kind::regular) {
             std::error_code failed;
             if (std::filesystem::file_size(name, failed) == 0 && !failed)
-                error = "no character to keep";
+                error = {port_failure::no_character_to_keep, {}};
         }
-        if (!error.empty()) {
+        if (error) {
             say(name, error);
             return false;
         }
@@ -822,24 +840,20 @@ int run(const command_line& cl)
     code_selection keep = cl.keep;
     if (!read_text_files(cl, keep))
         return status_error;
-    std::string error;
-    const file_image file = load_input(cl.input, error);
-    if (!error.empty()) {
-        say(cl.input, error);
+    const loaded_input input = load_input(cl.input);
+    if (input.error) {
+        say(cl.input, input.error);
         return status_error;
     }
+    const file_image& file = input.image;
     source_options options = cl.source;
     options.keep = keep.chooses_all() ? nullptr : &keep;
-    bool sheet_refused = false;
     if (plane_sheet(cl))
-        options.before_drawing = [&](const glyph_set& codes) {
-            std::string refusal = sheet_refusal(cl, keep, codes);
-            sheet_refused = !refusal.empty();
-            return refusal;
-        };
+        options.before_drawing = [&](const glyph_set& codes) { return sheet_refusal(cl, keep, codes); };
     source_glyphs source = read_source(file, options);
-    if (!source.error.empty()) {
-        say(sheet_refused ? cl.output : cl.input, source.error);
+    if (source.error) {
+        // A sheet refused before drawing is the output's failure.
+        say(source.error.failure == port_failure::sheet_refused ? cl.output : cl.input, source.error);
         return status_error;
     }
     glyph_set read_codes;  // the codes as read, for the clipped ones
@@ -854,22 +868,19 @@ int run(const command_line& cl)
     if (!keep.chooses_all())
         set = glyph_set_kept(set, [&](std::int32_t code) { return selects(keep, read_codes.coding, coding, code); });
     if (set.codes.empty()) {
-        say(cl.input, keep.has_text          ? "no glyph of the set for the characters chosen"
-                      : keep.chooses_all() ? "no glyph of the set in the source"
-                                           : "no glyph of the set in the range");
+        say(cl.input, port_error{keep.has_text          ? port_failure::no_glyph_for_characters
+                                 : keep.chooses_all() ? port_failure::no_glyph_in_source
+                                                      : port_failure::no_glyph_in_range,
+                                 {}});
         return status_error;
     }
     const output_plan out = plan_output(cl, set);
-    if (!out.error.empty()) {
+    if (out.error) {
         say(cl.output, out.error);
         return status_error;
     }
-    bool sink_failed = false;
-    std::string reason;
-    if (!write_output(cl.output, out.write, sink_failed, reason)) {
-        say(cl.output, sink_failed || out.write_error.empty()
-                           ? (reason.empty() ? "cannot write it" : "cannot write it: " + reason)
-                           : out.write_error);
+    if (const port_error failed = write_output(cl.output, out.write, out.write_error)) {
+        say(cl.output, failed);
         return status_error;
     }
     // Only the clipped glyphs that were written count.
