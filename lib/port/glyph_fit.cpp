@@ -6,6 +6,35 @@
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+// The dots inked in any row of a one-bit image of at most eight bytes a row,
+// as the bits of a word from its top bit (the image's first column); the
+// first and last inked rows. N is the bytes of a row, 0 where only
+// `row_bytes` knows it.
+template <int N>
+std::uint64_t mono_columns(const glyph_image& image, int row_bytes, std::uint8_t last_mask, int& first_row,
+                           int& last_row)
+{
+    const int bytes = N > 0 ? N : row_bytes;
+    std::uint64_t columns = 0;
+    const std::uint8_t* row = image.bytes.data() + image.first;
+    for (int y = 0; y < image.rows; ++y, row += image.pitch) {
+        std::uint64_t word = 0;
+        for (int b = 0; b + 1 < bytes; ++b)
+            word |= std::uint64_t{row[b]} << (56 - 8 * b);
+        word |= std::uint64_t{static_cast<std::uint8_t>(row[bytes - 1] & last_mask)} << (64 - 8 * bytes);
+        if (word != 0) {
+            first_row = first_row < 0 ? y : first_row;
+            last_row = y;
+        }
+        columns |= word;
+    }
+    return columns;
+}
+
+}  // namespace
+
 ink_extent ink_of(const glyph_image& image, int left, int top)
 {
     // The first and last inked rows, and the first and last columns inked in
@@ -17,6 +46,18 @@ ink_extent ink_of(const glyph_image& image, int left, int top)
     const int tail = image.width % 8;
     const auto last_mask = static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);  // bits past the width are no dots
     const int row_bytes = image.gray ? 0 : (image.width + 7) / 8;
+    if (row_bytes > 0 && row_bytes <= 8) {
+        // Nearly every glyph: its rows ORed as words, the common widths unrolled.
+        const std::uint64_t columns =
+            row_bytes == 1   ? mono_columns<1>(image, row_bytes, last_mask, first_row, last_row)
+            : row_bytes == 2 ? mono_columns<2>(image, row_bytes, last_mask, first_row, last_row)
+            : row_bytes == 3 ? mono_columns<3>(image, row_bytes, last_mask, first_row, last_row)
+                             : mono_columns<0>(image, row_bytes, last_mask, first_row, last_row);
+        if (first_row < 0)
+            return {};
+        return {false, left + std::countl_zero(columns), left + 63 - std::countr_zero(columns), first_row - top,
+                last_row - top};
+    }
     std::vector<std::uint8_t> columns(static_cast<std::size_t>(row_bytes));
     for (int y = 0; y < image.rows; ++y) {
         const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
