@@ -359,6 +359,18 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std
     return codes;
 }
 
+// An image's rows into `to`, top down, each as many bytes as it needs; N is
+// that count where it is small enough to unroll, 0 where only the width knows.
+template <std::size_t N>
+void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
+{
+    const std::size_t row_bytes = N > 0 ? N : static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
+    for (int y = 0; y < image.rows; ++y) {
+        const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
+        std::copy(row.begin(), row.end(), to.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+    }
+}
+
 // Every glyph of the set the face holds, in code order: the baseline and the
 // cell are chosen from all of them before any is placed.
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
@@ -389,12 +401,13 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         const long advance = (slot->advance.x + 32) >> 6;
         glyph.advance = advance > 0 && advance <= max_glyph_extent ? static_cast<int>(advance) : 0;
         glyph.ink = ink_of(image, glyph.left, glyph.top);
-        // Rows top down, each as many bytes as it needs.
         const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
         const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
-        for (int y = 0; y < image.rows; ++y) {
-            const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
-            std::copy(row.begin(), row.end(), copy.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+        switch (row_bytes) {
+        case 1: copy_rows<1>(image, copy); break;
+        case 2: copy_rows<2>(image, copy); break;
+        case 3: copy_rows<3>(image, copy); break;
+        default: copy_rows<0>(image, copy); break;
         }
         glyph.block = pool.blocks.size() - 1;
         glyph.image = image;
