@@ -29,6 +29,22 @@ bool place_dot(std::span<std::uint8_t> cell, std::size_t row_bytes, int cell_wid
     return false;
 }
 
+// A one-bit image's rows ORed into the cell's rows from `to`, padding bits
+// cleared; N is its bytes a row where that is small enough to unroll, 0 where
+// only the width knows.
+template <std::size_t N>
+void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
+{
+    const std::size_t bytes = N > 0 ? N : (static_cast<std::size_t>(image.width) + 7) / 8;
+    const auto last_mask = static_cast<std::uint8_t>(0xFF00 >> (image.width - 8 * (static_cast<int>(bytes) - 1)));
+    const std::uint8_t* row = image.bytes.data() + image.first;
+    for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
+        for (std::size_t b = 0; b + 1 < bytes; ++b)
+            to[b] |= row[b];
+        to[bytes - 1] |= static_cast<std::uint8_t>(row[bytes - 1] & last_mask);
+    }
+}
+
 }  // namespace
 
 bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
@@ -38,14 +54,13 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
     if (!image.gray && left == 0 && top >= 0 && image.width <= cell_width && image.rows <= cell_height - top) {
         // A glyph that fits from the cell's left edge (every FONTX2 and BTRON
         // glyph in its own cell): its rows as they are, padding bits cleared.
-        const std::size_t bytes = (static_cast<std::size_t>(image.width) + 7) / 8;
-        const auto last_mask = static_cast<std::uint8_t>(0xFF00 >> (image.width - 8 * (static_cast<int>(bytes) - 1)));
-        for (int y = 0; y < image.rows && bytes > 0; ++y) {
-            const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
-            std::uint8_t* to = cell.data() + static_cast<std::size_t>(top + y) * row_bytes;
-            for (std::size_t b = 0; b + 1 < bytes; ++b)
-                to[b] |= row[b];
-            to[bytes - 1] |= static_cast<std::uint8_t>(row[bytes - 1] & last_mask);
+        std::uint8_t* const to = cell.data() + static_cast<std::size_t>(top) * row_bytes;
+        switch ((image.width + 7) / 8) {
+        case 0: break;
+        case 1: or_rows<1>(image, to, row_bytes); break;
+        case 2: or_rows<2>(image, to, row_bytes); break;
+        case 3: or_rows<3>(image, to, row_bytes); break;
+        default: or_rows<0>(image, to, row_bytes); break;
         }
         return false;
     }
