@@ -1,6 +1,7 @@
 #include "glyph_source.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "file_image.h"
 #include "fontx2_font.h"
@@ -32,28 +33,58 @@ source_glyphs bolder(source_glyphs result, const source_options& options)
     return result;
 }
 
+// The formats a file is tried as, in this order: one that knows a file by a
+// mark of its own, then FreeType, whose drivers say whether they know it,
+// then BTRON, whose headers only hold together or not. The failure of a
+// format that knows the file is the answer, but for FreeType's: BTRON headers
+// that hold together outweigh a driver that took the file and then refused it.
+struct input_kind {
+    bool (*knows)(std::span<const std::uint8_t> file, const btron_view& btron);  // null: the reader tells
+    source_glyphs (*read)(std::span<const std::uint8_t> file, const btron_view& btron, const source_options& options);
+    bool in_cells;        // read as cells, which --bold thickens afterwards
+    bool failure_stands;  // a failure on a file it knows ends the search
+    bool is_btron;        // the one --from btron names
+};
+
+constexpr input_kind input_kinds[] = {
+    {[](std::span<const std::uint8_t> file, const btron_view&) { return is_fontx2(file) != 0; },
+     [](std::span<const std::uint8_t> file, const btron_view&, const source_options& options) {
+         return read_fontx2_glyphs(file, options);
+     },
+     true, true, false},
+    {nullptr,
+     [](std::span<const std::uint8_t> file, const btron_view&, const source_options& options) {
+         return read_freetype_glyphs(file, options);
+     },
+     false, false, false},
+    {[](std::span<const std::uint8_t>, const btron_view& btron) { return is_btron_font(btron); },
+     [](std::span<const std::uint8_t>, const btron_view& btron, const source_options& options) {
+         return read_btron_glyphs(btron, options);
+     },
+     true, true, true},
+};
+
 source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source_options& options)
 {
     const btron_view btron = read_btron(file);
-    if (options.btron) {
-        if (!is_btron_font(btron)) {
-            source_glyphs result;
-            result.error.failure = port_failure::not_btron;
+    std::optional<source_glyphs> refused;  // a failure that a later format may outweigh
+    for (const input_kind& kind : input_kinds) {
+        if ((options.btron && !kind.is_btron) || (kind.knows != nullptr && !kind.knows(file, btron)))
+            continue;
+        source_glyphs result = kind.read(file, btron, options);
+        if (result.error.failure == port_failure::not_freetype)
+            continue;
+        if (kind.in_cells)
+            result = bolder(std::move(result), options);
+        if (!result.error || kind.failure_stands)
             return result;
-        }
-        return bolder(read_btron_glyphs(btron, options), options);
+        if (!refused)
+            refused = std::move(result);
     }
-    if (is_fontx2(file) != 0)
-        return bolder(read_fontx2_glyphs(file, options), options);
-    source_glyphs result = read_freetype_glyphs(file, options);
-    // BTRON headers that hold together outweigh a driver that took the file
-    // for its own and then refused it.
-    const bool recognised = result.error.failure != port_failure::not_freetype;
-    if (recognised && (!result.error || !is_btron_font(btron)))
-        return result;
-    if (is_btron_font(btron))
-        return bolder(read_btron_glyphs(btron, options), options);
-    result.error.failure = port_failure::unknown_format;
+    if (refused)
+        return std::move(*refused);
+    source_glyphs result;
+    result.error.failure = options.btron ? port_failure::not_btron : port_failure::unknown_format;
     return result;
 }
 
