@@ -151,6 +151,9 @@ TEST(glyphport, a_code_table_is_read_the_way_most_of_its_entries_make_sense)
         {"shift_jis_with_a_stray_entry", {{0x8140, 0x817E}, {0x829F, 0x82F1}, {0x889F, 0x88FC}, {0x81FD, 0x81FD}},
          "Shift_JIS: of its 4 entries 3", 240},
         {"unicode", {{0x3041, 0x3093}, {0x4E00, 0x4E01}, {0xFF01, 0xFF5E}}, "Unicode: of its 3 entries 0", 177},
+        // Ends that JIS lacks (controls, block elements, U+3040) but codes no Shift_JIS font has.
+        {"unicode_of_symbols", {{0x0000, 0x007F}, {0x2580, 0x259F}, {0x2500, 0x257F}, {0x3040, 0x309F}},
+         "Unicode: of its 4 entries 0", 32 + 83 + 4},  // box drawing, kana, the sound marks and iteration marks
     };
     for (const table_case& c : cases) {
         scratch_dir dir;

@@ -9,11 +9,20 @@ namespace {
 
 // How many CodeTable entries begin and end on a code that makes sense under
 // each reading: a double-byte Shift_JIS code, or a Unicode character that
-// JIS X 0208 or JIS X 0201 has. The table is read the way more of its entries make sense, as
-// Shift_JIS on a tie, so that one stray entry does not turn a whole font.
+// JIS X 0208 or JIS X 0201 has. The table is read as Unicode where more of its
+// entries are Unicode characters than Shift_JIS codes, or more are no
+// Shift_JIS codes than are (a Unicode table of symbols and controls, whose
+// ends JIS seldom has); else as Shift_JIS, so that one stray entry does not
+// turn a whole font.
 struct table_readings {
+    std::size_t entries = 0;  // that hold a code
     std::size_t shift_jis = 0;
     std::size_t unicode = 0;
+
+    bool unicode_wins() const
+    {
+        return unicode > shift_jis || entries - shift_jis > shift_jis;
+    }
 };
 
 table_readings read_table_both_ways(const fontx2_view& font)
@@ -26,6 +35,7 @@ table_readings read_table_both_ways(const fontx2_view& font)
     for (const fontx2_entry& entry : font.entries) {
         if (entry.end < entry.start)
             continue;
+        ++readings.entries;
         readings.shift_jis += is_sjis(entry.start) && is_sjis(entry.end);
         readings.unicode += is_unicode(entry.start) && is_unicode(entry.end);
     }
@@ -76,7 +86,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     bool unicode = options.codes == fontx2_coding::unicode;
     if (options.codes == fontx2_coding::automatic) {
         const table_readings readings = read_table_both_ways(font);
-        unicode = readings.unicode > readings.shift_jis;
+        unicode = readings.unicode_wins();
         out.result.note = "the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") + ": of its " +
                           std::to_string(font.entries.size()) + " entries " + std::to_string(readings.shift_jis) +
                           " are Shift_JIS codes and " + std::to_string(readings.unicode) + " Unicode characters";
