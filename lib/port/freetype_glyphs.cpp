@@ -279,7 +279,6 @@ struct loaded_glyph {
     glyph_image image;
     int left = 0, top = 0;  // FreeType's bitmap_left and bitmap_top
     int advance = 0;        // dots
-    ink_extent ink;
     bool roman = false;     // as find_by_unicode tells
     std::size_t block = 0;  // of the pool that holds its bitmap
 };
@@ -372,12 +371,17 @@ void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
 }
 
 // Every glyph of the set the face holds, in code order: the baseline and the
-// cell are chosen from all of them before any is placed.
+// cell are chosen from all of them, and from `inks` (each one's, in turn),
+// before any is placed.
 std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
                                       std::int32_t last_code, const source_options& options,
-                                      glyph_pool& pool)
+                                      glyph_pool& pool, std::vector<ink_extent>& inks)
 {
+    // As many as the face has glyphs (the usual count), so that the list is
+    // not copied and its pages touched again as it grows.
     std::vector<loaded_glyph> glyphs;
+    glyphs.reserve(static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000)));
+    inks.reserve(glyphs.capacity());
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     for (std::int32_t code = -1; next_code(set, code);) {
         bool roman = false;
@@ -400,7 +404,6 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         glyph.top = slot->bitmap_top;
         const long advance = (slot->advance.x + 32) >> 6;
         glyph.advance = advance > 0 && advance <= max_glyph_extent ? static_cast<int>(advance) : 0;
-        glyph.ink = ink_of(image, glyph.left, glyph.top);
         const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
         const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
         switch (row_bytes) {
@@ -415,6 +418,7 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         glyph.image.first = 0;
         glyph.image.pitch = static_cast<std::int64_t>(row_bytes);
         glyphs.push_back(glyph);
+        inks.push_back(ink_of(image, glyph.left, glyph.top));
     }
     return glyphs;
 }
@@ -521,17 +525,15 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
             return out.result;
     }
     glyph_pool pool;
-    const std::vector<loaded_glyph> glyphs = load_glyphs(library, face.get(), coding, set, last_code, options, pool);
+    std::vector<ink_extent> inks;  // of each glyph in turn
+    const std::vector<loaded_glyph> glyphs =
+        load_glyphs(library, face.get(), coding, set, last_code, options, pool, inks);
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return out.result;
     }
 
-    std::vector<ink_extent> inks;
-    inks.reserve(glyphs.size());
-    for (const loaded_glyph& glyph : glyphs)
-        inks.push_back(glyph.ink);
     if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
         own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
     const int baseline = choose_baseline(face.get(), inks, cell_height);
