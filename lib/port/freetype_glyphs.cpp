@@ -273,14 +273,19 @@ int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
     return fitting_baseline(inks, height, preferred_baseline(face, height), lowest, highest);
 }
 
-// A glyph as loaded, its bitmap copied out of the glyph slot.
+// A glyph as loaded, its bitmap copied out of the glyph slot into the pool:
+// its rows top down, each as many bytes as it needs. Small, for a font's
+// worth of them is held at once (every extent is within max_glyph_extent).
 struct loaded_glyph {
     std::int32_t code = 0;
-    glyph_image image;
-    int left = 0, top = 0;  // FreeType's bitmap_left and bitmap_top
-    int advance = 0;        // dots
-    bool roman = false;     // as find_by_unicode tells
-    std::size_t block = 0;  // of the pool that holds its bitmap
+    std::uint32_t block = 0;            // of the pool that holds its bitmap
+    std::uint32_t offset = 0;           // of its first row in that block
+    std::int16_t left = 0, top = 0;     // FreeType's bitmap_left and bitmap_top
+    std::uint16_t width = 0, rows = 0;  // dots
+    std::uint16_t advance = 0;          // dots
+    std::uint16_t gray_level = 0;       // as glyph_image's
+    bool gray = false;
+    bool roman = false;                 // as find_by_unicode tells
 };
 
 // The loaded glyphs' bitmaps, held until the cell is chosen, in blocks of
@@ -302,6 +307,19 @@ struct glyph_pool {
         return std::span(block).last(size);
     }
 };
+
+// A loaded glyph's bitmap where the pool holds it.
+glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
+{
+    glyph_image image;
+    image.width = glyph.width;
+    image.rows = glyph.rows;
+    image.gray = glyph.gray;
+    image.gray_level = glyph.gray_level;
+    image.pitch = image.gray ? image.width : (image.width + 7) / 8;
+    image.bytes = std::span(pool.blocks[glyph.block]).subspan(glyph.offset, static_cast<std::size_t>(image.pitch * image.rows));
+    return image;
+}
 
 FT_Int32 load_flags_of(hinting_mode hinting)
 {
@@ -400,10 +418,10 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         loaded_glyph glyph;
         glyph.code = code;
         glyph.roman = roman;
-        glyph.left = slot->bitmap_left;
-        glyph.top = slot->bitmap_top;
+        glyph.left = static_cast<std::int16_t>(slot->bitmap_left);
+        glyph.top = static_cast<std::int16_t>(slot->bitmap_top);
         const long advance = (slot->advance.x + 32) >> 6;
-        glyph.advance = advance > 0 && advance <= max_glyph_extent ? static_cast<int>(advance) : 0;
+        glyph.advance = static_cast<std::uint16_t>(advance > 0 && advance <= max_glyph_extent ? advance : 0);
         const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
         const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
         switch (row_bytes) {
@@ -412,11 +430,12 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         case 3: copy_rows<3>(image, copy); break;
         default: copy_rows<0>(image, copy); break;
         }
-        glyph.block = pool.blocks.size() - 1;
-        glyph.image = image;
-        glyph.image.bytes = copy;
-        glyph.image.first = 0;
-        glyph.image.pitch = static_cast<std::int64_t>(row_bytes);
+        glyph.block = static_cast<std::uint32_t>(pool.blocks.size() - 1);
+        glyph.offset = static_cast<std::uint32_t>(copy.data() - pool.blocks.back().data());
+        glyph.width = static_cast<std::uint16_t>(image.width);
+        glyph.rows = static_cast<std::uint16_t>(image.rows);
+        glyph.gray = image.gray;
+        glyph.gray_level = static_cast<std::uint16_t>(image.gray_level);
         glyphs.push_back(glyph);
         inks.push_back(ink_of(image, glyph.left, glyph.top));
     }
@@ -436,7 +455,7 @@ void own_cell_where_needed(FT_Face face, const std::vector<loaded_glyph>& glyphs
     int widest = 0;
     for (const loaded_glyph& glyph : glyphs) {
         all_wider = all_wider && glyph.advance > width;
-        widest = std::max(widest, glyph.advance);
+        widest = std::max<int>(widest, glyph.advance);
     }
     const auto inked = static_cast<std::size_t>(
         std::count_if(inks.begin(), inks.end(), [](const ink_extent& ink) { return !ink.blank; }));
@@ -545,7 +564,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     out.result.holding_height = hold.height;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const loaded_glyph& glyph = glyphs[i];
-        out.add(glyph.code, glyph.image, glyph.left, baseline - glyph.top, glyph.roman);
+        out.add(glyph.code, pooled_image(glyph, pool), glyph.left, baseline - glyph.top, glyph.roman);
         if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
             std::vector<std::uint8_t>().swap(pool.blocks[glyph.block]);
     }
