@@ -9,6 +9,7 @@ std::atomic<const char*> watched_temp_files[watch_slots];
 
 int watch_temp_file(const char* name)
 {
+    catch_exit_signals();
     for (int i = 0; i < watch_slots; ++i) {
         const char* empty = nullptr;
         if (watched_temp_files[i].compare_exchange_strong(empty, name))

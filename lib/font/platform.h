@@ -25,7 +25,8 @@ enum class file_kind { missing, regular, other };
 // (an interrupt, a hang-up, a termination, SIGQUIT, SIGPIPE, a CPU limit, a
 // timer, the user and real-time signals, a crash) first removes the
 // temporary files that are watched (see watch_temp_file), then ends the
-// program as the signal would have.
+// program as the signal would have; the handlers are set when the first
+// temporary file is watched.
 void start_program(int& argc, char**& argv);
 
 std::FILE* open_file(const char* name, const char* mode);

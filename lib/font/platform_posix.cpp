@@ -194,6 +194,16 @@ void start_program(int&, char**&)
     // A write past `ulimit -f` then fails with EFBIG, and the run fails as
     // for any other write error.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void catch_exit_signals()
+{
+    // Once, when the first temporary file is watched: a run that writes no
+    // file ends on a signal as it would anyway, and pays nothing for it.
+    static bool caught = false;
+    if (caught)
+        return;
+    caught = true;
     const sigset_t signals = exit_signal_set();
     for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
         struct sigaction old {};

@@ -11,6 +11,10 @@ inline constexpr int watch_slots = 8;
 extern std::atomic<const char*> watched_temp_files[watch_slots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+// Sets the handlers that remove the watched files on the signals that end the
+// program (see start_program); the first watch does it.
+void catch_exit_signals();
+
 // Every file a run keeps beside a target carries a marker of these programs
 // that no person would put into a name: ".NAME.~bft-new-XXXXXX" is a
 // temporary file that becomes the target, ".NAME.~bft-old-XXXXXX" an old

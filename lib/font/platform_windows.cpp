@@ -118,6 +118,10 @@ void start_program(int& argc, char**& argv)
     argv = pointers.data();
 }
 
+// No handler to set: a console interrupt leaves the temporary files behind,
+// as a kill does (see exit_signal_guard).
+void catch_exit_signals() {}
+
 std::FILE* open_file(const char* name, const char* mode)
 {
     const std::wstring wide = wide_name(name);
