@@ -308,6 +308,12 @@ struct glyph_pool {
     }
 };
 
+// The bytes of a row of the pool's copy of a bitmap: as many as it needs.
+std::size_t packed_row_bytes(int width, bool gray)
+{
+    return static_cast<std::size_t>(gray ? width : (width + 7) / 8);
+}
+
 // A loaded glyph's bitmap where the pool holds it.
 glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
 {
@@ -316,8 +322,9 @@ glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
     image.rows = glyph.rows;
     image.gray = glyph.gray;
     image.gray_level = glyph.gray_level;
-    image.pitch = image.gray ? image.width : (image.width + 7) / 8;
-    image.bytes = std::span(pool.blocks[glyph.block]).subspan(glyph.offset, static_cast<std::size_t>(image.pitch * image.rows));
+    const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
+    image.pitch = static_cast<std::int64_t>(row_bytes);
+    image.bytes = std::span(pool.blocks[glyph.block]).subspan(glyph.offset, row_bytes * glyph.rows);
     return image;
 }
 
@@ -381,7 +388,7 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std
 template <std::size_t N>
 void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
 {
-    const std::size_t row_bytes = N > 0 ? N : static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
+    const std::size_t row_bytes = N > 0 ? N : packed_row_bytes(image.width, image.gray);
     for (int y = 0; y < image.rows; ++y) {
         const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
         std::copy(row.begin(), row.end(), to.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
@@ -422,7 +429,7 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         glyph.top = static_cast<std::int16_t>(slot->bitmap_top);
         const long advance = (slot->advance.x + 32) >> 6;
         glyph.advance = static_cast<std::uint16_t>(advance > 0 && advance <= max_glyph_extent ? advance : 0);
-        const std::size_t row_bytes = static_cast<std::size_t>(image.gray ? image.width : (image.width + 7) / 8);
+        const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
         const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
         switch (row_bytes) {
         case 1: copy_rows<1>(image, copy); break;
