@@ -19,15 +19,36 @@
 // The fixed header at the start of the file.
 inline constexpr int fontx2_header_size = 17;
 
-// The file layout, for the reader and the writer alike.
-inline constexpr std::size_t fontx2_signature_offset = 0;
-inline constexpr std::size_t fontx2_signature_size = 6;
-inline constexpr std::size_t fontx2_name_offset = 6;
-inline constexpr std::size_t fontx2_name_size = 8;
-inline constexpr std::size_t fontx2_width_offset = 14;      // XSize
-inline constexpr std::size_t fontx2_height_offset = 15;     // YSize
-inline constexpr std::size_t fontx2_code_type_offset = 16;  // CodeType
-inline constexpr std::size_t fontx2_block_count_offset = 17;  // Zenkaku only, as the CodeTable below
+// How the report prints a header field: not at all, as text to its first
+// zero byte, in decimal, or as the font's kind.
+enum class fontx2_field_print { none, text, decimal, kind };
+
+struct fontx2_field {
+    const char* label;  // the report's, up to the value
+    std::size_t offset;
+    std::size_t size;
+    fontx2_field_print print;
+};
+
+// The header, in file and report order: the layout the reader, the writer
+// and the report share.
+inline constexpr std::array<fontx2_field, 5> fontx2_header_fields = {{
+    {"", 0, 6, fontx2_field_print::none},  // the signature
+    {"FontName: ", 6, 8, fontx2_field_print::text},
+    {"XSize\t: ", 14, 1, fontx2_field_print::decimal},
+    {"YSize\t: ", 15, 1, fontx2_field_print::decimal},
+    {"CodeType: ", 16, 1, fontx2_field_print::kind},
+}};
+inline constexpr std::size_t fontx2_signature_offset = fontx2_header_fields[0].offset;
+inline constexpr std::size_t fontx2_signature_size = fontx2_header_fields[0].size;
+inline constexpr std::size_t fontx2_name_offset = fontx2_header_fields[1].offset;
+inline constexpr std::size_t fontx2_name_size = fontx2_header_fields[1].size;
+inline constexpr std::size_t fontx2_width_offset = fontx2_header_fields[2].offset;      // XSize
+inline constexpr std::size_t fontx2_height_offset = fontx2_header_fields[3].offset;     // YSize
+inline constexpr std::size_t fontx2_code_type_offset = fontx2_header_fields[4].offset;  // CodeType
+static_assert(fontx2_code_type_offset + 1 == fontx2_header_size);
+// Zenkaku only: the entry count, then the CodeTable.
+inline constexpr std::size_t fontx2_block_count_offset = fontx2_header_size;
 inline constexpr std::size_t fontx2_code_table_offset = 18;
 inline constexpr std::size_t fontx2_entry_bytes = 4;  // start, end: 16 bits each
 inline constexpr char fontx2_signature[] = "FONTX2";
