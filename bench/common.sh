@@ -79,3 +79,34 @@ compare() {
         printf "%-44s ratio %.2f (min %.2f, max %.2f)  %8.2f ms, floor %8.2f ms  peak %6d KiB, floor %6d KiB\n",
             name, $3, $2, $4, $6, $8, $10, $12 }'
 }
+
+# parse_runs DEFAULT ARGS...: sets `runs` from --runs N (DEFAULT without it);
+# --help prints the script's opening comment.
+parse_runs() {
+    runs=$1
+    shift
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --runs) runs=${2:?--runs needs a number}; shift ;;
+        -h | --help) sed -n '2,/^set /{/^#/p}' "$0"; exit 0 ;;
+        *) echo "unknown argument $1" >&2; exit 2 ;;
+        esac
+        shift
+    done
+}
+
+# pair_setup NAME: the Release build, the programs the pairs run (GLYPHPORT,
+# FLOOR, PAIRS) and an empty folder SCRATCH=build/bench/NAME-scratch, removed
+# on exit.
+pair_setup() {
+    need_tools cmake:cmake c++:g++ /usr/bin/time:time awk:mawk
+    echo "building (Release) in $BUILD ..." >&2
+    build_all
+    GLYPHPORT=$BUILD/convert/glyphport
+    FLOOR=$BUILD/bench/freetype_floor
+    PAIRS=$BUILD/bench/pair_runs
+    SCRATCH=$BUILD/$1-scratch
+    rm -rf "$SCRATCH"
+    mkdir -p "$SCRATCH"
+    trap 'rm -rf "$SCRATCH"' EXIT
+}

@@ -15,28 +15,10 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-runs=40
-while [ $# -gt 0 ]; do
-    case $1 in
-    --runs) runs=${2:?--runs needs a number}; shift ;;
-    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-    esac
-    shift
-done
+parse_runs 40 "$@"
 ipag=/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
 need_fonts "$ipag:fonts-ipafont-gothic"
-need_tools cmake:cmake c++:g++ /usr/bin/time:time awk:mawk
-
-echo "building (Release) in $BUILD ..." >&2
-build_all
-GLYPHPORT=$BUILD/convert/glyphport
-FLOOR=$BUILD/bench/freetype_floor
-PAIRS=$BUILD/bench/pair_runs
-SCRATCH=$BUILD/subset-scratch
-rm -rf "$SCRATCH"
-mkdir -p "$SCRATCH"
-trap 'rm -rf "$SCRATCH"' EXIT
+pair_setup subset
 cp "$BENCH_SRC/ui_text.txt" "$SCRATCH/ui.txt"
 cd "$SCRATCH"
 
