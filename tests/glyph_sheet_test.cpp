@@ -1,5 +1,6 @@
 // Sheets drawn from small glyph sets, written as PNG and read back with the
 // PNG library's reader, so that what is checked is what a viewer shows.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compact_sheet.h"
 #include "glyph_sheet.h"
 #include "png_decode.h"
 #include "png_write.h"
@@ -265,6 +267,43 @@ TEST(GlyphSheet, TellsWhichCodeEachPixelShows)
         ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn) << s.what;
         EXPECT_EQ(sheet_code_at(layout, s.x, s.y), s.code) << s.what;
     }
+}
+
+// A compact sheet's pixels name their cell's code, label and glyph alike,
+// and nothing on the grid or in the cell left over after the last glyph:
+// each code's pixels make one rectangle, the cells in code order two a line.
+TEST(CompactSheet, TellsWhichCodeEachPixelShows)
+{
+    const std::vector<std::uint8_t> ink(8 * 2, 0xFF);
+    const glyph_set set = set_of(glyph_coding::jis0208, 10, 8, {{0x2121, ink}, {0x2122, ink}, {0x3021, ink}});
+    grey_image sheet;
+    compact_layout layout;
+    ASSERT_EQ(draw_compact_sheet(set, {.scale = 1, .columns = 2}, sheet, &layout), sheet_result::drawn);
+    struct box {
+        std::int64_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, pixels = 0;
+    };
+    std::vector<box> boxes(set.codes.size());
+    for (std::int64_t y = -1; y <= sheet.height; ++y) {
+        for (std::int64_t x = -1; x <= sheet.width; ++x) {
+            const std::optional<std::int32_t> code = compact_sheet_code_at(layout, x, y);
+            if (!code)
+                continue;
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < sheet.width && y < sheet.height) << x << "," << y;
+            EXPECT_NE(sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)], sheet_grid) << x << "," << y;
+            const auto at = std::find(set.codes.begin(), set.codes.end(), *code);
+            ASSERT_NE(at, set.codes.end());
+            box& b = boxes[static_cast<std::size_t>(at - set.codes.begin())];
+            b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y), b.pixels + 1};
+        }
+    }
+    for (const box& b : boxes)
+        EXPECT_EQ(b.pixels, (b.right - b.left + 1) * (b.bottom - b.top + 1));
+    EXPECT_EQ(boxes[1].top, boxes[0].top);
+    EXPECT_GT(boxes[1].left, boxes[0].right);
+    EXPECT_EQ(boxes[2].left, boxes[0].left);
+    EXPECT_GT(boxes[2].top, boxes[0].bottom);
+    // The cell after the last glyph names nothing.
+    EXPECT_FALSE(compact_sheet_code_at(layout, boxes[1].left + 1, boxes[2].top + 1));
 }
 
 TEST(GlyphSheet, RefusesSetsThatDoNotHoldTogetherAndSheetsTooLarge)

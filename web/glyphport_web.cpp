@@ -11,6 +11,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "compact_sheet.h"
 #include "glyph_sheet.h"
 #include "jis_code.h"
 #include "jis_unicode.h"
@@ -19,11 +20,21 @@
 
 namespace {
 
+// The last sheet drawn: a plane's, or a compact one's.
 sheet_layout last_sheet;
+compact_layout last_compact_sheet;
+bool last_was_compact = false;
 
 void keep_layout(const glyph_set& set, const sheet_options& options)
 {
     lay_out_glyph_sheet(set, options, last_sheet);
+    last_was_compact = false;
+}
+
+void keep_compact_layout(const compact_layout& layout)
+{
+    last_compact_sheet = layout;
+    last_was_compact = true;
 }
 
 std::int32_t or_none(std::int32_t code)
@@ -37,6 +48,7 @@ int main(int argc, char** argv)
 {
     start_program(argc, argv);
     observe_glyphport_sheets(keep_layout);
+    observe_glyphport_compact_sheets(keep_compact_layout);
     return glyphport_main(argc, argv);
 }
 
@@ -48,12 +60,15 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const std::int32_t* web_sheet_cell(double x, double y)
 {
     static std::int32_t cell[4];
-    const auto code = sheet_code_at(last_sheet, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y));
+    const auto at_x = static_cast<std::int64_t>(x);
+    const auto at_y = static_cast<std::int64_t>(y);
+    const auto code = last_was_compact ? compact_sheet_code_at(last_compact_sheet, at_x, at_y)
+                                       : sheet_code_at(last_sheet, at_x, at_y);
     if (!code)
         return nullptr;
     std::int32_t jis = -1;
     std::int32_t unicode = -1;
-    switch (last_sheet.coding) {
+    switch (last_was_compact ? last_compact_sheet.coding : last_sheet.coding) {
     case glyph_coding::jis0208:
         jis = *code;
         unicode = jis0208_to_unicode(jis);

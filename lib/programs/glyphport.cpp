@@ -49,6 +49,7 @@ const char help_intro[] =
     "\n";
 
 glyphport_sheet_observer sheet_observer = nullptr;
+glyphport_compact_sheet_observer compact_sheet_observer = nullptr;
 
 enum class output_format { unknown, fontx2, bdf, png, c };
 enum class bdf_encoding { automatic, jis, unicode };
@@ -710,11 +711,14 @@ output_plan plan_output(const command_line& cl, const glyph_set& set)
             compact_sheet_options compact_options = cl.compact_options;
             compact_options.scale = options.scale;
             grey_image sheet;
-            const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet);
+            compact_layout cells;
+            const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet, &cells);
             if (drawn != sheet_result::drawn) {
                 out.error = sheet_error(drawn);
                 break;
             }
+            if (compact_sheet_observer != nullptr)
+                compact_sheet_observer(cells);
             out.write = [sheet = std::move(sheet)](const byte_sink& sink) {
                 const std::vector<std::uint8_t> png = encode_png(sheet);
                 return !png.empty() && sink(png);
@@ -912,6 +916,11 @@ int run(const command_line& cl)
 void observe_glyphport_sheets(glyphport_sheet_observer observer)
 {
     sheet_observer = observer;
+}
+
+void observe_glyphport_compact_sheets(glyphport_compact_sheet_observer observer)
+{
+    compact_sheet_observer = observer;
 }
 
 int glyphport_main(int argc, char** argv)

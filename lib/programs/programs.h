@@ -24,3 +24,7 @@ struct glyph_set;
 struct sheet_options;
 using glyphport_sheet_observer = void (*)(const glyph_set& set, const sheet_options& options);
 void observe_glyphport_sheets(glyphport_sheet_observer observer);
+// The same for each compact sheet, with where its cells lie.
+struct compact_layout;
+using glyphport_compact_sheet_observer = void (*)(const compact_layout& layout);
+void observe_glyphport_compact_sheets(glyphport_compact_sheet_observer observer);

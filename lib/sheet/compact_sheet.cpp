@@ -43,7 +43,8 @@ void fill(grey_image& image, std::int64_t x, std::int64_t y, std::int64_t width,
 
 }  // namespace
 
-sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet)
+sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
+                                compact_layout* layout)
 {
     sheet = {};
     if (!is_sheet_set(set) || options.scale < 1 || options.scale > max_sheet_scale || options.columns < 1 ||
@@ -102,5 +103,23 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
             }
         }
     }
+    if (layout != nullptr)
+        *layout = compact_layout{set.codes, set.coding, columns, pitch_x, pitch_y};
     return sheet_result::drawn;
+}
+
+std::optional<std::int32_t> compact_sheet_code_at(const compact_layout& layout, std::int64_t x, std::int64_t y)
+{
+    // The first grid line stands at 0; each cell ends on the line after it.
+    if (x < 1 || y < 1 || layout.pitch_x < 2 || layout.pitch_y < 2 || layout.columns < 1)
+        return std::nullopt;
+    const std::int64_t column = (x - 1) / layout.pitch_x;
+    const std::int64_t line = (y - 1) / layout.pitch_y;
+    if (column >= layout.columns || (x - 1) % layout.pitch_x == layout.pitch_x - 1 ||
+        (y - 1) % layout.pitch_y == layout.pitch_y - 1)
+        return std::nullopt;
+    const std::int64_t cell = line * layout.columns + column;
+    if (cell >= static_cast<std::int64_t>(layout.codes.size()))
+        return std::nullopt;
+    return layout.codes[static_cast<std::size_t>(cell)];
 }

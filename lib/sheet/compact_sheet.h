@@ -3,6 +3,10 @@
 // of them to a line, each cell with its code above it in hexadecimal. What
 // a subset holds, at a glance; the plane's own lines are glyph_sheet's.
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "glyph_set.h"
 #include "glyph_sheet.h"
 #include "grey_image.h"
@@ -19,5 +23,20 @@ struct compact_sheet_options {
     sheet_labels labels = sheet_labels::own;
 };
 
-// Draws the sheet into `sheet`, which is left empty unless the result is `drawn`.
-sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet);
+// Where a drawn compact sheet's cells lie, to tell which code a pixel shows.
+struct compact_layout {
+    std::vector<std::int32_t> codes;  // in the order of the cells, in `coding`
+    glyph_coding coding = glyph_coding::jis0208;
+    std::int64_t columns = 0;
+    std::int64_t pitch_x = 0;  // a cell and the grid line after it
+    std::int64_t pitch_y = 0;
+};
+
+// Draws the sheet into `sheet`, which is left empty unless the result is
+// `drawn`; `layout`, where given, then tells where the cells lie.
+sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
+                                compact_layout* layout = nullptr);
+
+// The code of the cell that the pixel (x, y) of the sheet lies in, label and
+// glyph alike; nothing on a grid line or in a cell without a glyph.
+std::optional<std::int32_t> compact_sheet_code_at(const compact_layout& layout, std::int64_t x, std::int64_t y);

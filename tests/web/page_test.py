@@ -284,6 +284,21 @@ def check_glyph(driver, glyphport, work, fixture):
     print('ok: one glyph, screenshot and hover')
 
 
+def check_compact_hover(driver, work, fixture):
+    """A compact sheet of a text names its characters too: the middle of the
+    one cell of 亜's sheet."""
+    folder = tempfile.mkdtemp(dir=work)
+    path = os.path.join(folder, 'shnmk16min.fnt')
+    shutil.copyfile(fixture, path)
+    choose(driver, path, {'text': '亜', 'scale': '1'})
+    canvas = driver.find_element(By.ID, 'sheet')
+    ActionChains(driver).move_to_element(canvas).perform()
+    WebDriverWait(driver, 10).until(lambda d: d.find_element(By.ID, 'cell-info').text != '')
+    info = driver.find_element(By.ID, 'cell-info').text.split()
+    check(info == ['亜', 'JIS', '3021', 'Shift_JIS', '889F', 'U+4E9C'], 'hovering 亜 on a compact sheet shows %r' % info)
+    print('ok: hover on a compact sheet')
+
+
 def main():
     web, glyphport = sys.argv[1], os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp(prefix='web-test-')
@@ -353,6 +368,7 @@ def main():
                     continue
                 check_case(driver, glyphport, work, label, font, name, controls, args)
             check_glyph(driver, glyphport, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
+            check_compact_hover(driver, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check(served['requests'] == [], 'requests after the page loaded: %r' % served['requests'])
         finally:
             driver.quit()
