@@ -152,6 +152,11 @@ port_run() {
     (cd "$port/$side/$name" && $run convert/glyphport "$@" < "$stdin" > "../$name.out" 2> "../$name.err"
         echo $? > "../$name.status")
 }
+# The same messages but for a wait for the folder's turn: under Wine a run
+# that has just ended may hold it a moment longer, and the next one says so.
+same_messages() {
+    cmp -s <(grep -v ': waiting for another run in ' "$1") <(grep -v ': waiting for another run in ' "$2")
+}
 # port NAME STATUS [< FILE] ARGS...: both builds run glyphport ARGS; the Linux
 # one must end with STATUS, so that a case cannot pass by failing alike.
 port() {
@@ -163,11 +168,12 @@ port() {
         bad "glyphport $* ($name): status $(cat "$port/linux/$name.status") on Linux, not $status"
     elif diff -r "$port/linux/$name" "$port/windows/$name" >/dev/null &&
         cmp -s "$port/linux/$name.out" "$port/windows/$name.out" &&
-        cmp -s "$port/linux/$name.err" "$port/windows/$name.err" &&
+        same_messages "$port/linux/$name.err" "$port/windows/$name.err" &&
         cmp -s "$port/linux/$name.status" "$port/windows/$name.status"; then
         ok
     else
         bad "glyphport $* ($name) differs under Wine"
+        diff "$port/linux/$name.err" "$port/windows/$name.err" >&2 || true
     fi
 }
 
