@@ -73,7 +73,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
             return out.result;
         for (std::int32_t code = 0; code < 256; ++code)
             add_slot(code, code);
-        return out.result;
+        return std::move(out.result);
     }
     if (font.kind != fontx2_kind::zenkaku) {
         out.result.error.failure = port_failure::fontx2_neither_kind;

@@ -120,8 +120,9 @@ port_error choose_charmap(FT_Face face, source_coding& coding, std::string& asci
         }
         FT_UInt index = 0;
         FT_ULong code = FT_Get_First_Char(face, &index);
+        // The map rises: its first code above 0xFF answers the question.
         FT_ULong last = code;
-        for (; index != 0; code = FT_Get_Next_Char(face, code, &index))
+        for (; index != 0 && last <= 0xFF; code = FT_Get_Next_Char(face, code, &index))
             last = code;
         if (last <= 0xFF) {
             coding = source_coding::single_byte;

@@ -84,8 +84,10 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
     btron_view& cells = system->cells;
     std::int64_t glyphs = 0;
     const auto store = [&](const std::optional<glyph_place>& glyph, std::int32_t jis) {
+        if (!glyph)
+            return;
         const std::optional<glyph_place> cell = system_font_cell(cells, jis);
-        if (!glyph || !cell)
+        if (!cell)
             return;
         // A glyph shorter than the cell leaves blank lines below it.
         glyph_buffer pattern{};

@@ -151,9 +151,11 @@ const char* sheet_result_text(sheet_result result)
 
 sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& g)
 {
-    g = {};
-    if (!valid_set(set))
+    // lay_out_sheet_of_codes checks the cell and the codes.
+    if (set.bits.size() != set.codes.size() * glyph_bytes(set)) {
+        g = {};
         return sheet_result::invalid_set;
+    }
     return lay_out_sheet_of_codes(set, options, g);
 }
 
