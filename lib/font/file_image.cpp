@@ -117,24 +117,28 @@ std::string load_failure_reason(const char* name, load_failure failure)
     return kind_of_file(name) == file_kind::other ? "not a regular file, or nothing to read in it" : "it is empty";
 }
 
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
+namespace {
+
+// The file that `open` opens, whole; nothing without a place for its size.
+template <typename Open>
+file_image load_opened(Open open, std::int32_t limit, std::int32_t* size, load_failure* why)
 {
     if (size == nullptr)
         return told(why, [](load_failure&) { return file_image{}; });
     *size = 0;
-    return told(why, [&](load_failure& failure) {
-        return load_stream(owned_stream(open_file(name, "rb")), limit, size, failure);
-    });
+    return told(why, [&](load_failure& failure) { return load_stream(owned_stream(open()), limit, size, failure); });
+}
+
+}  // namespace
+
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
+{
+    return load_opened([name] { return open_file(name, "rb"); }, limit, size, why);
 }
 
 file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
 {
-    if (size == nullptr)
-        return told(why, [](load_failure&) { return file_image{}; });
-    *size = 0;
-    return told(why, [&](load_failure& failure) {
-        return load_stream(owned_stream(open_regular_file(name)), limit, size, failure);
-    });
+    return load_opened([name] { return open_regular_file(name); }, limit, size, why);
 }
 
 file_image load_standard_input(load_failure* why)

@@ -52,9 +52,10 @@ std::string write_failure_reason(const char* target)
 {
     if (errno != 0)
         return std::strerror(errno);
-    if (kind_of_file(target) == file_kind::other)
+    const file_kind kind = kind_of_file(target);
+    if (kind == file_kind::other)
         return "not a regular file";
-    if (kind_of_file(target) == file_kind::regular && !may_replace_file(target))
+    if (kind == file_kind::regular && !may_replace_file(target))
         return "it is read-only";
     return "";
 }

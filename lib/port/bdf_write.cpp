@@ -218,19 +218,24 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
         properties.append(name).append(" ").append(value).append("\n");
         ++count;
     };
-    add("FOUNDRY", about.foundry.empty() ? "" : bdf_string(about.foundry));
-    add("WEIGHT_NAME", about.weight.empty() ? "" : bdf_string(about.weight));
-    add("SLANT", about.slant.empty() ? "" : bdf_string(about.slant));
-    add("SETWIDTH_NAME", about.setwidth.empty() ? "" : bdf_string(about.setwidth));
-    add("ADD_STYLE_NAME", about.add_style.empty() ? "" : bdf_string(about.add_style));
+    // A string property, where the source says anything.
+    const auto add_text = [&](std::string_view name, const std::string& text) {
+        if (!text.empty())
+            add(name, bdf_string(text));
+    };
+    add_text("FOUNDRY", about.foundry);
+    add_text("WEIGHT_NAME", about.weight);
+    add_text("SLANT", about.slant);
+    add_text("SETWIDTH_NAME", about.setwidth);
+    add_text("ADD_STYLE_NAME", about.add_style);
     add("FONT_ASCENT", std::to_string(set.ascent));
     add("FONT_DESCENT", std::to_string(descent));
     add("PIXEL_SIZE", std::to_string(height));
     add("SPACING", "\"C\"");
     add("CHARSET_REGISTRY", bdf_string(cs.registry));
     add("CHARSET_ENCODING", bdf_string(cs.encoding));
-    add("COPYRIGHT", about.copyright.empty() ? "" : bdf_string(about.copyright));
-    add("NOTICE", about.notice.empty() ? "" : bdf_string(about.notice));
+    add_text("COPYRIGHT", about.copyright);
+    add_text("NOTICE", about.notice);
     if (!set.codes.empty())
         add("DEFAULT_CHAR", std::to_string(default_char(set)));
     out += "STARTPROPERTIES ";

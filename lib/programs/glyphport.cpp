@@ -96,12 +96,17 @@ bool parse_number(std::string_view text, int base, std::int64_t limit, std::int6
     return value <= limit;
 }
 
+bool starts_with_any_case(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
 bool ends_with(const std::string& name, std::string_view suffix)
 {
-    if (name.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return name.size() >= suffix.size() &&
+           starts_with_any_case(std::string_view(name).substr(name.size() - suffix.size()), suffix);
 }
 
 // The formats glyphport writes: what --to calls each, the endings of the
@@ -192,12 +197,6 @@ usage_error set_encoding(command_line& cl, std::string_view value)
     return "";
 }
 
-bool starts_with_any_case(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 // FROM-TO in the output's codes, U+FROM-U+TO in Unicode or sjis:FROM-TO in
 // Shift_JIS; each one adds to the codes kept.
