@@ -48,6 +48,12 @@ bool open_pending_file(pending_file& file, const char* target)
     return true;
 }
 
+std::string write_failure_text(const char* shown, const char* target)
+{
+    const std::string reason = write_failure_reason(target);
+    return std::string(shown) + ": cannot write it" + (reason.empty() ? "" : ": " + reason);
+}
+
 std::string write_failure_reason(const char* target)
 {
     if (errno != 0)

@@ -108,9 +108,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         return 0;
     errno = 0;
     if (save_file(system->name, system->image) < 0) {
-        const std::string reason = write_failure_reason(system->name);
-        return fail(std::string(system_font_display_name(kind)) + ": cannot write it" +
-                    (reason.empty() ? "" : ": " + reason));
+        return fail(write_failure_text(system_font_display_name(kind), system->name));
     }
     return 0;
 }

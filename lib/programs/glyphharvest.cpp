@@ -57,10 +57,8 @@ void load_cell(system_font& system, const btron_view& cells, std::int32_t jis, s
 // Fails a write of `name`, with the reason.
 int write_failed(const char* name, std::string* why)
 {
-    if (why != nullptr) {
-        const std::string reason = write_failure_reason(name);
-        *why = std::string(name) + ": cannot write it" + (reason.empty() ? "" : ": " + reason);
-    }
+    if (why != nullptr)
+        *why = write_failure_text(name, name);
     return status_failed;
 }
 
