@@ -7,6 +7,18 @@
 
 std::atomic<const char*> watched_temp_files[watch_slots];
 
+std::string random_suffix()
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[random_length] = {};
+    if (!random_bytes(random))
+        return {};
+    std::string suffix;
+    for (const unsigned char r : random)
+        suffix += letters[r % (sizeof letters - 1)];
+    return suffix;
+}
+
 int watch_temp_file(const char* name)
 {
     catch_exit_signals();

@@ -42,18 +42,6 @@ mode_t creation_mode()
     return 0666 & ~mask;
 }
 
-// Six letters or digits from the system's random numbers, as mkstemp uses.
-std::string random_suffix()
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[6] = {};
-    if (getentropy(random, sizeof random) != 0)
-        return {};
-    std::string suffix;
-    for (const unsigned char r : random)
-        suffix += letters[r % (sizeof letters - 1)];
-    return suffix;
-}
 
 // Every signal that a handler may catch and whose default action ends the
 // program (SIGXFSZ aside, which start_program ignores).
@@ -194,6 +182,11 @@ void start_program(int&, char**&)
     // A write past `ulimit -f` then fails with EFBIG, and the run fails as
     // for any other write error.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool random_bytes(std::span<unsigned char> bytes)
+{
+    return getentropy(bytes.data(), bytes.size()) == 0;
 }
 
 void catch_exit_signals()

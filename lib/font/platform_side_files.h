@@ -4,12 +4,19 @@
 
 #include <atomic>
 #include <cstddef>
+#include <span>
+#include <string>
 
 // The watched_temp_files temporary files, read by a signal handler: lock-free slots that
 // the handler may look at whenever it runs.
 inline constexpr int watch_slots = 8;
 extern std::atomic<const char*> watched_temp_files[watch_slots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Fills `bytes` from the system's random numbers; false when it cannot.
+bool random_bytes(std::span<unsigned char> bytes);
+// Six letters or digits of them, as mkstemp uses; empty when there are none.
+std::string random_suffix();
 
 // Sets the handlers that remove the watched files on the signals that end the
 // program (see start_program); the first watch does it.

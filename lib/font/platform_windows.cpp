@@ -42,18 +42,6 @@ std::string utf8_name(const wchar_t* wide)
     return name;
 }
 
-// Six letters or digits from the system's random numbers, as mkstemp uses.
-std::string random_suffix()
-{
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        unsigned int value = 0;
-        rand_s(&value);
-        suffix += letters[value % (sizeof letters - 1)];
-    }
-    return suffix;
-}
 
 // The directory part of a name (empty, or ending in its separator) and the
 // file name within it.
@@ -116,6 +104,17 @@ void start_program(int& argc, char**& argv)
     pointers.push_back(nullptr);
     argc = count;
     argv = pointers.data();
+}
+
+bool random_bytes(std::span<unsigned char> bytes)
+{
+    for (unsigned char& byte : bytes) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0)
+            return false;
+        byte = static_cast<unsigned char>(value);
+    }
+    return true;
 }
 
 // No handler to set: a console interrupt leaves the temporary files behind,
