@@ -4,32 +4,54 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // The dots inked in any row of a one-bit image of at most eight bytes a row,
 // as the bits of a word from its top bit (the image's first column); the
-// first and last inked rows. N is the bytes of a row, 0 where only
-// `row_bytes` knows it.
+// first and last inked rows, untouched for a blank image. N is the bytes of
+// a row, 0 where only `row_bytes` knows it. The inked rows are found from
+// each end, where they nearly always lie within a row or two; the rows
+// between are ORed byte by byte, and the bits past the width cleared once.
 template <int N>
 std::uint64_t mono_columns(const glyph_image& image, int row_bytes, std::uint8_t last_mask, int& first_row,
                            int& last_row)
 {
     const int bytes = N > 0 ? N : row_bytes;
-    std::uint64_t columns = 0;
-    const std::uint8_t* row = image.bytes.data() + image.first;
-    for (int y = 0; y < image.rows; ++y, row += image.pitch) {
-        std::uint64_t word = 0;
+    const std::uint8_t* const top = image.bytes.data() + image.first;
+    const auto inked = [&](int y) {
+        const std::uint8_t* row = top + y * image.pitch;
+        std::uint8_t any = row[bytes - 1] & last_mask;
         for (int b = 0; b + 1 < bytes; ++b)
-            word |= std::uint64_t{row[b]} << (56 - 8 * b);
-        word |= std::uint64_t{static_cast<std::uint8_t>(row[bytes - 1] & last_mask)} << (64 - 8 * bytes);
-        if (word != 0) {
-            first_row = first_row < 0 ? y : first_row;
-            last_row = y;
-        }
-        columns |= word;
+            any |= row[b];
+        return any != 0;
+    };
+    int first = 0;
+    while (first < image.rows && !inked(first))
+        ++first;
+    if (first == image.rows)
+        return 0;
+    int last = image.rows - 1;
+    while (!inked(last))
+        --last;
+    // The rows ORed as words in memory order: one load a row where N is known.
+    std::uint64_t ored = 0;
+    const std::uint8_t* row = top + first * image.pitch;
+    for (int y = first; y <= last; ++y, row += image.pitch) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, row, static_cast<std::size_t>(bytes));
+        ored |= word;
     }
+    std::uint8_t any[8];
+    std::memcpy(any, &ored, sizeof any);
+    any[bytes - 1] &= last_mask;
+    std::uint64_t columns = 0;
+    for (int b = 0; b < bytes; ++b)
+        columns |= std::uint64_t{any[b]} << (56 - 8 * b);
+    first_row = first;
+    last_row = last;
     return columns;
 }
 
