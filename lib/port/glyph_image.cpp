@@ -1,5 +1,7 @@
 #include "glyph_image.h"
 
+#include <cstring>
+
 bool glyph_image_fits(const glyph_image& image)
 {
     if (image.width < 0 || image.rows < 0)
@@ -38,6 +40,18 @@ void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
     const std::size_t bytes = N > 0 ? N : (static_cast<std::size_t>(image.width) + 7) / 8;
     const auto last_mask = static_cast<std::uint8_t>(0xFF00 >> (image.width - 8 * (static_cast<int>(bytes) - 1)));
     const std::uint8_t* row = image.bytes.data() + image.first;
+    if (N > 0 && N <= sizeof(std::uint32_t) && last_mask == 0xFF) {
+        // Rows of whole bytes: each one word's load and store.
+        for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
+            std::uint32_t from_word = 0;
+            std::uint32_t to_word = 0;
+            std::memcpy(&from_word, row, N);
+            std::memcpy(&to_word, to, N);
+            to_word |= from_word;
+            std::memcpy(to, &to_word, N);
+        }
+        return;
+    }
     for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
         for (std::size_t b = 0; b + 1 < bytes; ++b)
             to[b] |= row[b];
@@ -55,6 +69,15 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
         // A glyph that fits from the cell's left edge (every FONTX2 and BTRON
         // glyph in its own cell): its rows as they are, padding bits cleared.
         std::uint8_t* const to = cell.data() + static_cast<std::size_t>(top) * row_bytes;
+        if (image.width == cell_width && image.width % 8 == 0 && image.pitch == static_cast<std::int64_t>(row_bytes)) {
+            // Rows of whole bytes as the cell's, one after another (a packed
+            // copy of a glyph as wide as its cell): one run of bytes.
+            const std::uint8_t* const from = image.bytes.data() + image.first;
+            const std::size_t size = static_cast<std::size_t>(image.rows) * row_bytes;
+            for (std::size_t i = 0; i < size; ++i)
+                to[i] |= from[i];
+            return false;
+        }
         switch ((image.width + 7) / 8) {
         case 0: break;
         case 1: or_rows<1>(image, to, row_bytes); break;
