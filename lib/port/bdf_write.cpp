@@ -96,12 +96,40 @@ char* write_text(char* p, std::string_view text)
 
 char* write_hex(char* p, std::uint32_t value, int min_digits)
 {
-    int digits = 1;
-    while (digits < 8 && (value >> (4 * digits)) != 0)
-        ++digits;
-    digits = std::max(digits, min_digits);
+    const int digits = std::max({1, min_digits, (static_cast<int>(std::bit_width(value)) + 3) / 4});
     for (int d = digits - 1; d >= 0; --d)
         *p++ = hex_pairs[2 * ((value >> (4 * d)) & 0xF) + 1];
+    return p;
+}
+
+// A glyph's rows of N bytes (1 to 3) as hex lines, the pairs and the newline
+// of a row made in one word and stored at once: the caller leaves room for
+// the word's overhang past the text. Little-endian machines only.
+template <std::size_t N>
+char* write_word_rows(char* p, const std::uint8_t* row, int height, std::uint8_t last_mask)
+{
+    for (int y = 0; y < height; ++y, row += N) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b + 1 < N; ++b)
+            word |= std::uint64_t{hex_words[row[b]]} << (16 * b);
+        word |= std::uint64_t{hex_words[row[N - 1] & last_mask]} << (16 * (N - 1));
+        word |= std::uint64_t{'\n'} << (16 * N);
+        std::memcpy(p, &word, sizeof word);
+        p += 2 * N + 1;
+    }
+    return p;
+}
+
+// The same for rows of any length, a pair at a time.
+char* write_rows(char* p, const std::uint8_t* row, std::size_t row_bytes, int height, std::uint8_t last_mask)
+{
+    for (int y = 0; y < height; ++y, row += row_bytes) {
+        for (std::size_t b = 0; b + 1 < row_bytes; ++b, p += 2)
+            std::memcpy(p, &hex_pairs[2u * row[b]], 2);
+        std::memcpy(p, &hex_pairs[2u * (row[row_bytes - 1] & last_mask)], 2);
+        p[2] = '\n';
+        p += 3;
+    }
     return p;
 }
 
@@ -294,27 +322,12 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
         p = write_text(p, "\nENCODING ");
         p = std::to_chars(p, p + 11, code).ptr;
         p = write_text(write_text(p, "\n"), metrics);
-        const std::uint8_t* row = glyph_bits(set, i).data();
-        if (word_rows) {
-            // Up to three hex pairs and the newline make one store.
-            for (int y = 0; y < height; ++y, row += row_bytes) {
-                std::uint64_t word = 0;
-                unsigned shift = 0;
-                for (std::size_t b = 0; b + 1 < row_bytes; ++b, shift += 16)
-                    word |= std::uint64_t{hex_words[row[b]]} << shift;
-                word |= std::uint64_t{hex_words[row[row_bytes - 1] & last_mask]} << shift;
-                word |= std::uint64_t{'\n'} << (shift + 16);
-                std::memcpy(p, &word, sizeof word);
-                p += 2 * row_bytes + 1;
-            }
-        } else {
-            for (int y = 0; y < height; ++y, row += row_bytes) {
-                for (std::size_t b = 0; b + 1 < row_bytes; ++b, p += 2)
-                    std::memcpy(p, &hex_pairs[2u * row[b]], 2);
-                std::memcpy(p, &hex_pairs[2u * (row[row_bytes - 1] & last_mask)], 2);
-                p[2] = '\n';
-                p += 3;
-            }
+        const std::uint8_t* const rows = glyph_bits(set, i).data();
+        switch (word_rows ? row_bytes : 0) {
+        case 1: p = write_word_rows<1>(p, rows, height, last_mask); break;
+        case 2: p = write_word_rows<2>(p, rows, height, last_mask); break;
+        case 3: p = write_word_rows<3>(p, rows, height, last_mask); break;
+        default: p = write_rows(p, rows, row_bytes, height, last_mask); break;
         }
         p = write_text(p, "ENDCHAR\n");
     }
