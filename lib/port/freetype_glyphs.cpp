@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,14 +182,15 @@ std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, s
 
 // The slot's bitmap as a glyph_image, converted to bytes where it is no
 // plain bitmap; false for one whose sizes cannot be right.
-bool slot_image(FT_Library library, FT_GlyphSlot slot, converted_bitmap& converted, glyph_image& image)
+bool slot_image(FT_Library library, FT_GlyphSlot slot, std::optional<converted_bitmap>& converted, glyph_image& image)
 {
     const FT_Bitmap* bitmap = &slot->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_MONO && bitmap->pixel_mode != FT_PIXEL_MODE_GRAY) {
         // Two- and four-bit grey, LCD and colour strikes: FreeType makes bytes of them.
-        if (FT_Bitmap_Convert(library, bitmap, &converted.bitmap, 1) != 0)
+        converted.emplace(library);
+        if (FT_Bitmap_Convert(library, bitmap, &converted->bitmap, 1) != 0)
             return false;
-        bitmap = &converted.bitmap;
+        bitmap = &converted->bitmap;
     }
     if (bitmap->rows > max_glyph_extent || bitmap->width > max_glyph_extent ||
         bitmap->pitch > max_glyph_extent * 4 || bitmap->pitch < -max_glyph_extent * 4)
@@ -274,9 +276,10 @@ int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
     return fitting_baseline(inks, height, preferred_baseline(face, height), lowest, highest);
 }
 
-// A glyph as loaded, its bitmap copied out of the glyph slot into the pool:
-// its rows top down, each as many bytes as it needs. Small, for a font's
-// worth of them is held at once (every extent is within max_glyph_extent).
+// A scalable font's glyph as drawn, its bitmap copied out of the glyph slot
+// into the pool: its rows top down, each as many bytes as it needs. Small,
+// for a font's worth of them is held at once (every extent is within
+// max_glyph_extent).
 struct loaded_glyph {
     std::int32_t code = 0;
     std::uint32_t block = 0;            // of the pool that holds its bitmap
@@ -293,19 +296,26 @@ struct loaded_glyph {
 // about 1 MiB that never move and are freed as their glyphs are placed: the
 // set grows while the pool shrinks, and the two are never whole together.
 struct glyph_pool {
-    std::vector<std::vector<std::uint8_t>> blocks;
+    struct block {
+        // Left uninitialised: every byte taken is written before it is read.
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
+    };
+    std::vector<block> blocks;
 
     // `size` bytes at the end of the last block, in a new one when it is full.
     std::span<std::uint8_t> take(std::size_t size)
     {
         constexpr std::size_t block_size = std::size_t{1} << 20;
-        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < size) {
-            blocks.emplace_back();
-            blocks.back().reserve(std::max(size, block_size));
+        if (blocks.empty() || blocks.back().capacity - blocks.back().size < size) {
+            const std::size_t capacity = std::max(size, block_size);
+            blocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), capacity, 0});
         }
-        std::vector<std::uint8_t>& block = blocks.back();
-        block.resize(block.size() + size);
-        return std::span(block).last(size);
+        block& last = blocks.back();
+        const std::span<std::uint8_t> taken(last.bytes.get() + last.size, size);
+        last.size += size;
+        return taken;
     }
 };
 
@@ -325,7 +335,8 @@ glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
     image.gray_level = glyph.gray_level;
     const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
     image.pitch = static_cast<std::int64_t>(row_bytes);
-    image.bytes = std::span(pool.blocks[glyph.block]).subspan(glyph.offset, row_bytes * glyph.rows);
+    const glyph_pool::block& block = pool.blocks[glyph.block];
+    image.bytes = std::span<const std::uint8_t>(block.bytes.get(), block.size).subspan(glyph.offset, row_bytes * glyph.rows);
     return image;
 }
 
@@ -369,7 +380,7 @@ std::int64_t wanted_glyph(FT_Face face, source_coding coding, glyph_coding set, 
     return glyph_index(face, coding, set, code, options.ascii, roman);
 }
 
-// The codes load_glyphs would try, in a set of the cell without bits.
+// The codes walk_glyphs would try, in a set of the cell without bits.
 glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
                        const source_options& options, int cell_width, int cell_height)
 {
@@ -390,24 +401,31 @@ template <std::size_t N>
 void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
 {
     const std::size_t row_bytes = N > 0 ? N : packed_row_bytes(image.width, image.gray);
-    for (int y = 0; y < image.rows; ++y) {
-        const auto row = image.bytes.subspan(static_cast<std::size_t>(image.first + y * image.pitch), row_bytes);
-        std::copy(row.begin(), row.end(), to.begin() + static_cast<std::ptrdiff_t>(y * row_bytes));
+    // glyph_image_fits has held every row inside the image's bytes.
+    const std::uint8_t* from = image.bytes.data() + image.first;
+    if (image.pitch == static_cast<std::int64_t>(row_bytes)) {
+        std::memcpy(to.data(), from, to.size());
+        return;
     }
+    std::uint8_t* out = to.data();
+    for (int y = 0; y < image.rows; ++y, from += image.pitch, out += row_bytes)
+        std::memcpy(out, from, row_bytes);
 }
 
-// Every glyph of the set the face holds, in code order: the baseline and the
-// cell are chosen from all of them, and from `inks` (each one's, in turn),
-// before any is placed.
-std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set,
-                                      std::int32_t last_code, const source_options& options,
-                                      glyph_pool& pool, std::vector<ink_extent>& inks)
+// Where a loaded glyph's bitmap goes, from the glyph's origin on the
+// baseline, and how far it moves the pen.
+struct glyph_origin {
+    int left = 0, top = 0;  // FreeType's bitmap_left and bitmap_top
+    int advance = 0;        // dots
+};
+
+// Loads every glyph of the set the face holds, in code order, and hands each
+// to `take` as (code, image, origin, roman); the image lives until `take`
+// returns.
+template <typename Take>
+void walk_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
+                 const source_options& options, Take&& take)
 {
-    // As many as the face has glyphs (the usual count), so that the list is
-    // not copied and its pages touched again as it grows.
-    std::vector<loaded_glyph> glyphs;
-    glyphs.reserve(static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000)));
-    inks.reserve(glyphs.capacity());
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     for (std::int32_t code = -1; next_code(set, code);) {
         bool roman = false;
@@ -417,66 +435,79 @@ std::vector<loaded_glyph> load_glyphs(FT_Library library, FT_Face face, source_c
         if (index < 0 || !load_glyph(library, face, static_cast<FT_UInt>(index), load_flags, options.bold))
             continue;
         const FT_GlyphSlot slot = face->glyph;
-        converted_bitmap converted(library);
+        std::optional<converted_bitmap> converted;
         glyph_image image;
         if (!slot_image(library, slot, converted, image) || slot->bitmap_left < -max_glyph_extent ||
             slot->bitmap_left > max_glyph_extent || slot->bitmap_top < -max_glyph_extent ||
             slot->bitmap_top > max_glyph_extent)
             continue;
-        loaded_glyph glyph;
-        glyph.code = code;
-        glyph.roman = roman;
-        glyph.left = static_cast<std::int16_t>(slot->bitmap_left);
-        glyph.top = static_cast<std::int16_t>(slot->bitmap_top);
         const long advance = (slot->advance.x + 32) >> 6;
-        glyph.advance = static_cast<std::uint16_t>(advance > 0 && advance <= max_glyph_extent ? advance : 0);
-        const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
-        const std::span<std::uint8_t> copy = pool.take(row_bytes * static_cast<std::size_t>(image.rows));
-        switch (row_bytes) {
-        case 1: copy_rows<1>(image, copy); break;
-        case 2: copy_rows<2>(image, copy); break;
-        case 3: copy_rows<3>(image, copy); break;
-        default: copy_rows<0>(image, copy); break;
-        }
-        glyph.block = static_cast<std::uint32_t>(pool.blocks.size() - 1);
-        glyph.offset = static_cast<std::uint32_t>(copy.data() - pool.blocks.back().data());
-        glyph.width = static_cast<std::uint16_t>(image.width);
-        glyph.rows = static_cast<std::uint16_t>(image.rows);
-        glyph.gray = image.gray;
-        glyph.gray_level = static_cast<std::uint16_t>(image.gray_level);
-        glyphs.push_back(glyph);
-        inks.push_back(ink_of(image, glyph.left, glyph.top));
+        const glyph_origin origin{static_cast<int>(slot->bitmap_left), static_cast<int>(slot->bitmap_top),
+                                  static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0)};
+        take(code, image, origin, roman);
     }
-    return glyphs;
 }
 
-// A bitmap font whose glyphs are all wider than its pixel size implies, or
-// most of them too large for that cell on any baseline, keeps the cell it
-// was drawn in: its widest advance by its ascent and descent (or by its
-// strike's height, where those are missing).
-void own_cell_where_needed(FT_Face face, const std::vector<loaded_glyph>& glyphs,
-                           std::span<const ink_extent> inks, int& width, int& height)
+// The loaded glyphs' copies, in code order.
+struct pooled_glyphs {
+    glyph_pool pool;
+    std::vector<loaded_glyph> glyphs;
+};
+
+// A glyph's copy into the pool.
+void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& image, const glyph_origin& origin,
+                bool roman)
 {
-    if (glyphs.empty())
-        return;
-    bool all_wider = true;
-    int widest = 0;
-    for (const loaded_glyph& glyph : glyphs) {
-        all_wider = all_wider && glyph.advance > width;
-        widest = std::max<int>(widest, glyph.advance);
+    loaded_glyph glyph;
+    glyph.code = code;
+    glyph.roman = roman;
+    glyph.left = static_cast<std::int16_t>(origin.left);
+    glyph.top = static_cast<std::int16_t>(origin.top);
+    glyph.advance = static_cast<std::uint16_t>(origin.advance);
+    const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
+    const std::span<std::uint8_t> copy = copies.pool.take(row_bytes * static_cast<std::size_t>(image.rows));
+    switch (row_bytes) {
+    case 1: copy_rows<1>(image, copy); break;
+    case 2: copy_rows<2>(image, copy); break;
+    case 3: copy_rows<3>(image, copy); break;
+    default: copy_rows<0>(image, copy); break;
     }
+    glyph.block = static_cast<std::uint32_t>(copies.pool.blocks.size() - 1);
+    glyph.offset = static_cast<std::uint32_t>(copy.data() - copies.pool.blocks.back().bytes.get());
+    glyph.width = static_cast<std::uint16_t>(image.width);
+    glyph.rows = static_cast<std::uint16_t>(image.rows);
+    glyph.gray = image.gray;
+    glyph.gray_level = static_cast<std::uint16_t>(image.gray_level);
+    copies.glyphs.push_back(glyph);
+}
+
+// What a bitmap font's advances tell of its cell.
+struct advance_summary {
+    bool any = false;
+    bool all_wider = true;  // than the cell's width
+    int widest = 0;
+};
+
+// A bitmap font whose glyphs are all wider than its pixel size implies, or
+// most of them too large for that cell on `baseline` (the one chosen for
+// it), keeps the cell it was drawn in: its widest advance by its ascent and
+// descent (or by its strike's height, where those are missing).
+void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::span<const ink_extent> inks,
+                           int baseline, int& width, int& height)
+{
+    if (!advances.any || width > max_cell_size || height > max_cell_size)
+        return;
     const auto inked = static_cast<std::size_t>(
         std::count_if(inks.begin(), inks.end(), [](const ink_extent& ink) { return !ink.blank; }));
-    const std::size_t clipped =
-        clipped_glyphs(inks, width, height, choose_baseline(face, inks, height));
-    if (!all_wider && 2 * clipped <= inked)
+    const std::size_t clipped = clipped_glyphs(inks, width, height, baseline);
+    if (!advances.all_wider && 2 * clipped <= inked)
         return;
     const long ascender = face->size->metrics.ascender;
     const long descender = -face->size->metrics.descender;
     long own_height = (ascender + descender + 32) >> 6;
     if ((ascender <= 0 || descender < 0 || own_height <= 0) && face->num_fixed_sizes > 0)
         own_height = face->available_sizes[0].height;
-    width = std::clamp(widest, width, max_cell_size);
+    width = std::clamp(advances.widest, width, max_cell_size);
     height = static_cast<int>(std::clamp<long>(own_height, height, max_cell_size));
 }
 
@@ -551,30 +582,78 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         if (out.result.error)
             return out.result;
     }
-    glyph_pool pool;
-    std::vector<ink_extent> inks;  // of each glyph in turn
-    const std::vector<loaded_glyph> glyphs =
-        load_glyphs(library, face.get(), coding, set, last_code, options, pool, inks);
+    // Every glyph's ink, in turn, chooses the baseline and the cell before any
+    // glyph is placed. A scalable font's glyphs are kept meanwhile, for
+    // drawing them again costs more than keeping them. A bitmap font's are
+    // placed at once in the cell its size implies, on the baseline its box
+    // asks for, which nearly every font keeps; they are loaded again only
+    // where the cell or the baseline turns out otherwise.
+    const bool scalable = FT_IS_SCALABLE(face.get());
+    std::vector<ink_extent> inks;
+    inks.reserve(static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000)));
+    pooled_glyphs copies;
+    if (scalable)
+        copies.glyphs.reserve(inks.capacity());
+    advance_summary advances;
+    const int trial_baseline = choose_baseline(face.get(), {}, cell_height);
+    set_builder trial;
+    const bool trying = !scalable && trial.start(set, cell_width, cell_height, trial_baseline, {});
+    walk_glyphs(library, face.get(), coding, set, last_code, options,
+                [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
+                    inks.push_back(ink_of(image, origin.left, origin.top));
+                    if (scalable) {
+                        pool_glyph(copies, code, image, origin, roman);
+                        return;
+                    }
+                    advances.any = true;
+                    advances.all_wider = advances.all_wider && origin.advance > cell_width;
+                    advances.widest = std::max(advances.widest, origin.advance);
+                    if (trying)
+                        trial.add(code, image, origin.left, trial_baseline - origin.top, roman);
+                });
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return out.result;
     }
 
-    if (options.cell_width == 0 && options.cell_height == 0 && !FT_IS_SCALABLE(face.get()))
-        own_cell_where_needed(face.get(), glyphs, inks, cell_width, cell_height);
-    const int baseline = choose_baseline(face.get(), inks, cell_height);
-    if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
-        return out.result;
-    out.result.set.about = describe_face(face.get());
+    int baseline = choose_baseline(face.get(), inks, cell_height);
+    if (options.cell_width == 0 && options.cell_height == 0 && !scalable) {
+        const int implied_height = cell_height;
+        own_cell_where_needed(face.get(), advances, inks, baseline, cell_width, cell_height);
+        if (cell_height != implied_height)
+            baseline = choose_baseline(face.get(), inks, cell_height);
+    }
     const cell_size hold = holding_cell(inks);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
+    if (trying && baseline == trial_baseline && cell_width == trial.result.set.cell_width &&
+        cell_height == trial.result.set.cell_height) {
+        out.result.set = std::move(trial.result.set);
+        out.result.clipped = std::move(trial.result.clipped);
+        out.result.set.name = face_family(face.get());
+        out.result.set.about = describe_face(face.get());
+        return std::move(out.result);
+    }
+    trial = {};
+    if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
+        return out.result;
+    out.result.set.about = describe_face(face.get());
+    if (!scalable) {
+        walk_glyphs(library, face.get(), coding, set, last_code, options,
+                    [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
+                        out.add(code, image, origin.left, baseline - origin.top, roman);
+                    });
+        if (owned.memory.exceeded)
+            out.result.error = exceeded_error(owned.memory);
+        return std::move(out.result);
+    }
+    const std::vector<loaded_glyph>& glyphs = copies.glyphs;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const loaded_glyph& glyph = glyphs[i];
-        out.add(glyph.code, pooled_image(glyph, pool), glyph.left, baseline - glyph.top, glyph.roman);
+        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, baseline - glyph.top, glyph.roman);
         if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
-            std::vector<std::uint8_t>().swap(pool.blocks[glyph.block]);
+            copies.pool.blocks[glyph.block] = {};
     }
     return std::move(out.result);
 }
