@@ -412,6 +412,13 @@ void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
         std::memcpy(out, from, row_bytes);
 }
 
+// A set's glyph as an image of its whole cell.
+glyph_image cell_image(const glyph_set& set, std::size_t index)
+{
+    return glyph_image{glyph_bits(set, index), set.cell_width, set.cell_height, 0,
+                       static_cast<std::int64_t>(glyph_row_bytes(set))};
+}
+
 // Where a loaded glyph's bitmap goes, from the glyph's origin on the
 // baseline, and how far it moves the pen.
 struct glyph_origin {
@@ -589,36 +596,76 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     // asks for, which nearly every font keeps; they are loaded again only
     // where the cell or the baseline turns out otherwise.
     const bool scalable = FT_IS_SCALABLE(face.get());
+    // As many as the face has glyphs (the usual count), so that the lists are
+    // not copied and their pages touched again as they grow.
+    const auto expected = static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
     std::vector<ink_extent> inks;
-    inks.reserve(static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000)));
     pooled_glyphs copies;
-    if (scalable)
-        copies.glyphs.reserve(inks.capacity());
+    if (scalable) {
+        inks.reserve(expected);
+        copies.glyphs.reserve(expected);
+    }
     advance_summary advances;
     const int trial_baseline = choose_baseline(face.get(), {}, cell_height);
     set_builder trial;
     const bool trying = !scalable && trial.start(set, cell_width, cell_height, trial_baseline, {});
+    // While every glyph lies wholly inside the trial cell, none is clipped
+    // there and that cell and baseline stand: no ink need be measured. The
+    // first that does not has the ink of those before it measured from their
+    // cells, which hold them whole.
+    bool measuring = !trying;
+    const auto measure_trial_cells = [&] {
+        const glyph_set& placed = trial.result.set;
+        inks.reserve(expected);
+        for (std::size_t i = 0; i < placed.codes.size(); ++i)
+            inks.push_back(ink_of(cell_image(placed, i), 0, trial_baseline));
+        measuring = true;
+    };
     walk_glyphs(library, face.get(), coding, set, last_code, options,
                 [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
-                    inks.push_back(ink_of(image, origin.left, origin.top));
                     if (scalable) {
+                        inks.push_back(ink_of(image, origin.left, origin.top));
                         pool_glyph(copies, code, image, origin, roman);
                         return;
                     }
                     advances.any = true;
                     advances.all_wider = advances.all_wider && origin.advance > cell_width;
                     advances.widest = std::max(advances.widest, origin.advance);
+                    const int top = trial_baseline - origin.top;
+                    const bool inside = origin.left >= 0 && top >= 0 && image.width <= cell_width - origin.left &&
+                                        image.rows <= cell_height - top;
+                    if (!inside && !measuring)
+                        measure_trial_cells();
+                    if (measuring)
+                        inks.push_back(ink_of(image, origin.left, origin.top));
                     if (trying)
-                        trial.add(code, image, origin.left, trial_baseline - origin.top, roman);
+                        trial.add(code, image, origin.left, top, roman);
                 });
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return out.result;
     }
+    // The glyphs as placed in the trial cell, as the set.
+    const auto trial_result = [&] {
+        out.result.set = std::move(trial.result.set);
+        out.result.clipped = std::move(trial.result.clipped);
+        out.result.set.name = face_family(face.get());
+        out.result.set.about = describe_face(face.get());
+        return std::move(out.result);
+    };
+    const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
+    if (!measuring && !(own_cell_possible && advances.all_wider && advances.any)) {
+        // Every glyph inside the trial cell: it holds them all.
+        out.result.holding_width = cell_width;
+        out.result.holding_height = cell_height;
+        return trial_result();
+    }
+    if (!measuring)
+        measure_trial_cells();
 
     int baseline = choose_baseline(face.get(), inks, cell_height);
-    if (options.cell_width == 0 && options.cell_height == 0 && !scalable) {
+    if (own_cell_possible) {
         const int implied_height = cell_height;
         own_cell_where_needed(face.get(), advances, inks, baseline, cell_width, cell_height);
         if (cell_height != implied_height)
@@ -628,13 +675,8 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
     if (trying && baseline == trial_baseline && cell_width == trial.result.set.cell_width &&
-        cell_height == trial.result.set.cell_height) {
-        out.result.set = std::move(trial.result.set);
-        out.result.clipped = std::move(trial.result.clipped);
-        out.result.set.name = face_family(face.get());
-        out.result.set.about = describe_face(face.get());
-        return std::move(out.result);
-    }
+        cell_height == trial.result.set.cell_height)
+        return trial_result();
     trial = {};
     if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
         return out.result;
