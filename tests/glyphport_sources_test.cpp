@@ -130,6 +130,43 @@ TEST(glyphport_sources, glyphs_beyond_a_box_that_fits_the_cell_do_not_move_the_b
     EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "out.fnt").at(0x306C), glyph_text(0x306C, bits_of(glyphs[0]), 2));
 }
 
+TEST(glyphport_sources, every_glyph_counts_for_the_baseline_whether_it_comes_before_or_after_one_that_leaves_the_cell)
+{
+    // A font of ascent 15: glyphs standing one line below the baseline fit
+    // only on row 15, those standing two below only on row 14. The first
+    // glyphs fit row 15; the baseline is where most glyphs fit.
+    struct order_case {
+        const char* what;
+        std::vector<int> descents;  // of the glyphs in code order
+        int baseline;
+        const char* clipped;
+    };
+    const order_case cases[] = {
+        {"the_first_outnumber_the_rest", {1, 1, 1, 2, 2}, 15, "2 glyphs clipped"},
+        {"the_rest_outnumber_the_first", {1, 2, 2, 2}, 14, "1 glyphs clipped"},
+    };
+    const std::int32_t codes[] = {0x4E00, 0x4E01, 0x4E03, 0x4E07, 0x4E08};
+    for (const order_case& c : cases) {
+        scratch_dir dir;
+        std::vector<bdf_glyph> glyphs;
+        for (std::size_t i = 0; i < c.descents.size(); ++i)
+            glyphs.push_back(bdf_box_glyph(codes[i], 16, 16, c.descents[i], static_cast<std::uint32_t>(i + 1)));
+        write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, 15, 3, glyphs));
+        const full_run_result run = glyphport(dir, {"font.bdf", "out.fnt"});
+        ASSERT_EQ(run.status, 0) << c.what << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find(" (")),
+                  std::string("glyphport: font.bdf: warning: ") + c.clipped + " to the 16x16 cell")
+            << c.what;
+        EXPECT_NE(run.err.find("; --cell 16x17 holds every glyph"), std::string::npos) << c.what << run.err;
+        // The first glyph (一, JIS 0x306C), its top row cut where the baseline is 14.
+        const bytes rows = bits_of(glyphs[0]);
+        bytes cell(32);
+        const std::size_t cut = static_cast<std::size_t>(15 - c.baseline);
+        std::copy(rows.begin() + static_cast<std::ptrdiff_t>(2 * cut), rows.end(), cell.begin());
+        EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "out.fnt").at(0x306C), glyph_text(0x306C, cell, 2)) << c.what;
+    }
+}
+
 TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and_a_clip_says_which_cell_holds_all)
 {
     scratch_dir dir;
