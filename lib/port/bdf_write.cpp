@@ -96,9 +96,12 @@ char* write_text(char* p, std::string_view text)
 
 char* write_hex(char* p, std::uint32_t value, int min_digits)
 {
-    const int digits = std::max({1, min_digits, (static_cast<int>(std::bit_width(value)) + 3) / 4});
-    for (int d = digits - 1; d >= 0; --d)
-        *p++ = hex_pairs[2 * ((value >> (4 * d)) & 0xF) + 1];
+    int digits = std::max({1, min_digits, (static_cast<int>(std::bit_width(value)) + 3) / 4});
+    // An odd digit alone, then whole bytes a pair at a time.
+    if (digits % 2 != 0)
+        *p++ = hex_pairs[2 * ((value >> (4 * --digits)) & 0xF) + 1];
+    for (; digits > 0; digits -= 2, p += 2)
+        std::memcpy(p, &hex_pairs[2 * ((value >> (4 * (digits - 2))) & 0xFF)], 2);
     return p;
 }
 
