@@ -14,7 +14,7 @@ namespace {
 // first and last inked rows, untouched for a blank image. N is the bytes of
 // a row, 0 where only `row_bytes` knows it. The inked rows are found from
 // each end, where they nearly always lie within a row or two; the rows
-// between are ORed byte by byte, and the bits past the width cleared once.
+// between are ORed together, and the bits past the width cleared once.
 template <int N>
 std::uint64_t mono_columns(const glyph_image& image, int row_bytes, std::uint8_t last_mask, int& first_row,
                            int& last_row)
