@@ -1,5 +1,6 @@
 #include "glyph_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool glyph_image_fits(const glyph_image& image)
@@ -19,6 +20,19 @@ bool glyph_image_fits(const glyph_image& image)
 }
 
 namespace {
+
+// True when row y of a one-bit image holds a dot (the bits past its width are none).
+bool row_inked(const glyph_image& image, int y)
+{
+    const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
+    const int bytes = (image.width + 7) / 8;
+    for (int b = 0; b < bytes; ++b) {
+        const int dots = image.width - 8 * b < 8 ? image.width - 8 * b : 8;
+        if ((row[b] & (0xFF00 >> dots) & 0xFF) != 0)
+            return true;
+    }
+    return false;
+}
 
 // One dot of the image at (x, y) of the cell; true when it fell outside.
 bool place_dot(std::span<std::uint8_t> cell, std::size_t row_bytes, int cell_width, int cell_height, std::int64_t x,
@@ -65,27 +79,41 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
                  int cell_height)
 {
     const std::size_t row_bytes = (static_cast<std::size_t>(cell_width) + 7) / 8;
-    if (!image.gray && left == 0 && top >= 0 && image.width <= cell_width && image.rows <= cell_height - top) {
-        // A glyph that fits from the cell's left edge (every FONTX2 and BTRON
-        // glyph in its own cell): its rows as they are, padding bits cleared.
-        std::uint8_t* const to = cell.data() + static_cast<std::size_t>(top) * row_bytes;
-        if (image.width == cell_width && image.width % 8 == 0 && image.pitch == static_cast<std::int64_t>(row_bytes)) {
+    if (!image.gray && left == 0 && image.width <= cell_width) {
+        // A glyph as wide as its cell or narrower, from the cell's left edge
+        // (every FONTX2 and BTRON glyph in its own cell, nearly every bitmap
+        // font's): its rows inside the cell as they are, padding bits cleared;
+        // those above or below it are clipped where they hold a dot.
+        const int first = std::clamp(-top, 0, image.rows);
+        const int end = std::clamp(cell_height - top, first, image.rows);
+        bool clipped = false;
+        for (int y = 0; y < first && !clipped; ++y)
+            clipped = row_inked(image, y);
+        for (int y = end; y < image.rows && !clipped; ++y)
+            clipped = row_inked(image, y);
+        if (end == first)
+            return clipped;
+        glyph_image inside = image;
+        inside.first = image.first + first * image.pitch;
+        inside.rows = end - first;
+        std::uint8_t* const to = cell.data() + static_cast<std::size_t>(top + first) * row_bytes;
+        if (inside.width == cell_width && inside.width % 8 == 0 && inside.pitch == static_cast<std::int64_t>(row_bytes)) {
             // Rows of whole bytes as the cell's, one after another (a packed
             // copy of a glyph as wide as its cell): one run of bytes.
-            const std::uint8_t* const from = image.bytes.data() + image.first;
-            const std::size_t size = static_cast<std::size_t>(image.rows) * row_bytes;
+            const std::uint8_t* const from = inside.bytes.data() + inside.first;
+            const std::size_t size = static_cast<std::size_t>(inside.rows) * row_bytes;
             for (std::size_t i = 0; i < size; ++i)
                 to[i] |= from[i];
-            return false;
+            return clipped;
         }
-        switch ((image.width + 7) / 8) {
+        switch ((inside.width + 7) / 8) {
         case 0: break;
-        case 1: or_rows<1>(image, to, row_bytes); break;
-        case 2: or_rows<2>(image, to, row_bytes); break;
-        case 3: or_rows<3>(image, to, row_bytes); break;
-        default: or_rows<0>(image, to, row_bytes); break;
+        case 1: or_rows<1>(inside, to, row_bytes); break;
+        case 2: or_rows<2>(inside, to, row_bytes); break;
+        case 3: or_rows<3>(inside, to, row_bytes); break;
+        default: or_rows<0>(inside, to, row_bytes); break;
         }
-        return false;
+        return clipped;
     }
     bool clipped = false;
     for (int y = 0; y < image.rows; ++y) {
@@ -97,8 +125,9 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
                     clipped |= place_dot(cell, row_bytes, cell_width, cell_height, std::int64_t{left} + x, cy);
             continue;
         }
-        // A byte at a time where all eight dots land inside the cell (nearly
-        // every byte of every font), dot by dot elsewhere.
+        // A byte at a time where its first dot lands inside the cell (nearly
+        // every byte of every font), its dots past the right edge clipped; dot
+        // by dot where it starts left of the cell.
         const bool row_inside = cy >= 0 && cy < cell_height;
         for (int b = 0; 8 * b < image.width; ++b) {
             const int dots = image.width - 8 * b < 8 ? image.width - 8 * b : 8;
@@ -106,12 +135,21 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
             if (byte == 0)
                 continue;
             const std::int64_t x = std::int64_t{left} + 8 * b;
-            if (row_inside && x >= 0 && x + 8 <= cell_width) {
+            if (!row_inside || x >= cell_width) {
+                clipped = true;
+                continue;
+            }
+            if (x >= 0) {
+                const std::int64_t room = cell_width - x;
+                const auto kept = static_cast<std::uint8_t>(room >= 8 ? byte : byte & (0xFF00 >> room));
+                clipped |= kept != byte;
                 std::uint8_t* to = cell.data() + static_cast<std::size_t>(cy) * row_bytes + static_cast<std::size_t>(x >> 3);
                 const int shift = static_cast<int>(x & 7);
-                to[0] |= static_cast<std::uint8_t>(byte >> shift);
-                if (shift != 0)
-                    to[1] |= static_cast<std::uint8_t>(byte << (8 - shift));
+                to[0] |= static_cast<std::uint8_t>(kept >> shift);
+                // Dots past the first cell byte lie inside the row: `kept` holds none past the edge.
+                const auto spill = static_cast<std::uint8_t>(shift != 0 ? kept << (8 - shift) : 0);
+                if (spill != 0)
+                    to[1] |= spill;
                 continue;
             }
             for (int bit = 0; bit < dots; ++bit)
