@@ -1,13 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
 
+// An allocator whose elements made without a value are left unfilled: a
+// file's buffer is read into before any byte of it is looked at, so zeroing
+// it first would only cost a pass over the whole file.
+template <typename T>
+struct unfilled_allocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = unfilled_allocator<U>;
+    };
+    unfilled_allocator() = default;
+    template <typename U>
+    unfilled_allocator(const unfilled_allocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A whole file exactly as stored. A failed load gives an empty image: an
 // empty file is no font, so the two never need telling apart.
-using file_image = std::vector<std::uint8_t>;
+using file_image = std::vector<std::uint8_t, unfilled_allocator<std::uint8_t>>;
 
 // The largest font any program reads (larger than any real font), and the
 // most a compressed one may decompress to: an endless stream stops here.

@@ -3,13 +3,22 @@
 // Builders of small font images for the tests, from a few parameters, and
 // the byte access that building and checking them takes.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "file_image.h"
+
 using bytes = std::vector<std::uint8_t>;
+
+// A loaded image holds the same bytes as a built one.
+inline bool operator==(const file_image& image, const bytes& built)
+{
+    return std::ranges::equal(image, built);
+}
 
 // Glyph byte i of glyph n, distinct enough that a misplaced glyph shows.
 inline std::uint8_t glyph_byte(std::uint32_t n, std::uint32_t i)
