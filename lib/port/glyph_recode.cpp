@@ -1,6 +1,7 @@
 #include "glyph_recode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "jis_unicode.h"
@@ -39,22 +40,55 @@ glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& orde
 
 }  // namespace
 
-glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped)
+glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped)
 {
-    std::vector<std::int32_t> codes(set.codes.size());
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < set.codes.size(); ++i) {
-        codes[i] = recode_glyph_code(set, to, set.codes[i]);
-        if (codes[i] >= 0)
-            order.push_back(i);
+    const std::size_t count = set.codes.size();
+    const std::size_t size = glyph_bytes(set);
+    std::uint8_t* const bits = set.bits.data();
+    // The glyphs kept, moved to the front in the order they stand, each as
+    // its new code above its place there.
+    std::vector<std::uint64_t> order;
+    order.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t code = recode_glyph_code(set, to, set.codes[i]);
+        if (code < 0)
+            continue;
+        const std::size_t at = order.size();
+        if (at != i)
+            std::memmove(bits + at * size, bits + i * size, size);
+        order.push_back(std::uint64_t{static_cast<std::uint32_t>(code)} << 32 | at);
     }
-    dropped = set.codes.size() - order.size();
+    dropped = count - order.size();
     // Both mappings are one to one, so the new codes repeat none.
-    std::sort(order.begin(), order.end(), [&codes](std::size_t a, std::size_t b) { return codes[a] < codes[b]; });
-    glyph_set out = with_glyphs(set, order, codes);
-    out.coding = to;
-    out.jis_roman.clear();
-    return out;
+    std::sort(order.begin(), order.end());
+
+    // Place t takes the glyph at order[t]'s place: each cycle of places is
+    // turned through one glyph's room, in the set's own bytes.
+    const auto source_of = [&order](std::size_t t) { return static_cast<std::size_t>(order[t] & 0xFFFFFFFF); };
+    std::vector<std::uint8_t> held(size);
+    std::vector<bool> placed(order.size());
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        std::memcpy(held.data(), bits + start * size, size);
+        for (std::size_t t = start;;) {
+            placed[t] = true;
+            const std::size_t from = source_of(t);
+            if (from == start) {
+                std::memcpy(bits + t * size, held.data(), size);
+                break;
+            }
+            std::memcpy(bits + t * size, bits + from * size, size);
+            t = from;
+        }
+    }
+    set.codes.resize(order.size());
+    for (std::size_t t = 0; t < order.size(); ++t)
+        set.codes[t] = static_cast<std::int32_t>(order[t] >> 32);
+    set.bits.resize(order.size() * size);
+    set.coding = to;
+    set.jis_roman.clear();
+    return set;
 }
 
 glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep)

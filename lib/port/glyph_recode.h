@@ -13,7 +13,8 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
 
 // The set coded `to`: JIS X 0208 and single-byte sets to Unicode and back.
 // Glyphs whose code has no counterpart are left out and counted in `dropped`.
-glyph_set recode_glyph_set(const glyph_set& set, glyph_coding to, std::size_t& dropped);
+// The glyphs are rearranged in the set's own bytes: pass it moved.
+glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped);
 
 // The glyphs whose codes `keep` holds true for.
 glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep);

@@ -867,7 +867,8 @@ int run(const command_line& cl)
     const std::vector<std::string> text_notes =
         keep.has_text ? text_warnings(cl, keep, source.set) : std::vector<std::string>{};
     std::size_t dropped = 0;
-    glyph_set set = coding == source.set.coding ? std::move(source.set) : recode_glyph_set(source.set, coding, dropped);
+    glyph_set set =
+        coding == source.set.coding ? std::move(source.set) : recode_glyph_set(std::move(source.set), coding, dropped);
     if (!keep.chooses_all())
         set = glyph_set_kept(set, [&](std::int32_t code) { return selects(keep, read_codes.coding, coding, code); });
     if (set.codes.empty()) {
