@@ -106,19 +106,33 @@ char* write_hex(char* p, std::uint32_t value, int min_digits)
 }
 
 // A glyph's rows of N bytes (1 to 3) as hex lines, the pairs and the newline
-// of a row made in one word and stored at once: the caller leaves room for
-// the word's overhang past the text. Little-endian machines only.
-template <std::size_t N>
+// of a row made in one word and stored at once, two rows a turn: the caller
+// leaves room for the last word's overhang past the text. Masked where the
+// bits past the cell's width are to be cleared. Little-endian machines only.
+template <std::size_t N, bool Masked>
 char* write_word_rows(char* p, const std::uint8_t* row, int height, std::uint8_t last_mask)
 {
-    for (int y = 0; y < height; ++y, row += N) {
+    const auto line = [last_mask](const std::uint8_t* bytes) {
         std::uint64_t word = 0;
         for (std::size_t b = 0; b + 1 < N; ++b)
-            word |= std::uint64_t{hex_words[row[b]]} << (16 * b);
-        word |= std::uint64_t{hex_words[row[N - 1] & last_mask]} << (16 * (N - 1));
-        word |= std::uint64_t{'\n'} << (16 * N);
-        std::memcpy(p, &word, sizeof word);
-        p += 2 * N + 1;
+            word |= std::uint64_t{hex_words[bytes[b]]} << (16 * b);
+        const auto last = static_cast<std::uint8_t>(Masked ? bytes[N - 1] & last_mask : bytes[N - 1]);
+        word |= std::uint64_t{hex_words[last]} << (16 * (N - 1));
+        return word | std::uint64_t{'\n'} << (16 * N);
+    };
+    constexpr std::size_t line_size = 2 * N + 1;
+    int y = 0;
+    // The second row's store covers the first one's overhang.
+    for (; y + 1 < height; y += 2, row += 2 * N, p += 2 * line_size) {
+        const std::uint64_t first = line(row);
+        const std::uint64_t second = line(row + N);
+        std::memcpy(p, &first, sizeof first);
+        std::memcpy(p + line_size, &second, sizeof second);
+    }
+    if (y < height) {
+        const std::uint64_t last = line(row);
+        std::memcpy(p, &last, sizeof last);
+        p += line_size;
     }
     return p;
 }
@@ -289,6 +303,7 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     // Padding bits past the cell's right edge stay clear whatever the caller left.
     const unsigned tail_bits = static_cast<unsigned>(width) % 8;
     const std::uint8_t last_mask = tail_bits == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF00u >> tail_bits);
+    const bool masked = tail_bits != 0;
     // Codes ascend, so the longest name and number are those of the first or
     // the last code; a tight bound touches few pages past the text.
     std::size_t code_text_max = 0;
@@ -327,9 +342,12 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
         p = write_text(write_text(p, "\n"), metrics);
         const std::uint8_t* const rows = glyph_bits(set, i).data();
         switch (word_rows ? row_bytes : 0) {
-        case 1: p = write_word_rows<1>(p, rows, height, last_mask); break;
-        case 2: p = write_word_rows<2>(p, rows, height, last_mask); break;
-        case 3: p = write_word_rows<3>(p, rows, height, last_mask); break;
+        case 1: p = masked ? write_word_rows<1, true>(p, rows, height, last_mask)
+                           : write_word_rows<1, false>(p, rows, height, last_mask); break;
+        case 2: p = masked ? write_word_rows<2, true>(p, rows, height, last_mask)
+                           : write_word_rows<2, false>(p, rows, height, last_mask); break;
+        case 3: p = masked ? write_word_rows<3, true>(p, rows, height, last_mask)
+                           : write_word_rows<3, false>(p, rows, height, last_mask); break;
         default: p = write_rows(p, rows, row_bytes, height, last_mask); break;
         }
         p = write_text(p, "ENDCHAR\n");
