@@ -190,6 +190,21 @@ TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and
               "glyph\n");
 }
 
+TEST(glyphport_sources, a_bitmap_font_larger_than_fontx2_holds_is_refused_however_wide_its_glyphs)
+{
+    // Glyphs narrower and wider than the 300-pixel strike: the font's own
+    // cell is too large either way.
+    for (const int width : {290, 340}) {
+        scratch_dir dir;
+        write_text(dir / "big.bdf",
+                   bdf_font("ISO10646", "1", 300, 240, 60, {bdf_box_glyph(0x4E00, width, 300, 60, 1)}));
+        const full_run_result run = glyphport(dir, {"big.bdf", "big.fnt"});
+        EXPECT_EQ(run.status, 1) << width;
+        EXPECT_NE(run.err.find("is larger than FONTX2 holds (255x255)"), std::string::npos) << width << run.err;
+        EXPECT_FALSE(fs::exists(dir / "big.fnt")) << width;
+    }
+}
+
 TEST(glyphport_sources, a_single_byte_font_of_another_set_gives_its_ascii_half_only)
 {
     scratch_dir dir;
