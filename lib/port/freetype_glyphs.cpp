@@ -319,12 +319,6 @@ struct glyph_pool {
     }
 };
 
-// The bytes of a row of the pool's copy of a bitmap: as many as it needs.
-std::size_t packed_row_bytes(int width, bool gray)
-{
-    return static_cast<std::size_t>(gray ? width : (width + 7) / 8);
-}
-
 // A loaded glyph's bitmap where the pool holds it.
 glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
 {
@@ -333,7 +327,7 @@ glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
     image.rows = glyph.rows;
     image.gray = glyph.gray;
     image.gray_level = glyph.gray_level;
-    const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
+    const std::size_t row_bytes = dot_row_bytes(image.width, image.gray);
     image.pitch = static_cast<std::int64_t>(row_bytes);
     const glyph_pool::block& block = pool.blocks[glyph.block];
     image.bytes = std::span<const std::uint8_t>(block.bytes.get(), block.size).subspan(glyph.offset, row_bytes * glyph.rows);
@@ -400,7 +394,7 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std
 template <std::size_t N>
 void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
 {
-    const std::size_t row_bytes = N > 0 ? N : packed_row_bytes(image.width, image.gray);
+    const std::size_t row_bytes = N > 0 ? N : dot_row_bytes(image.width, image.gray);
     // glyph_image_fits has held every row inside the image's bytes.
     const std::uint8_t* from = image.bytes.data() + image.first;
     if (image.pitch == static_cast<std::int64_t>(row_bytes)) {
@@ -471,7 +465,7 @@ void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& ima
     glyph.left = static_cast<std::int16_t>(origin.left);
     glyph.top = static_cast<std::int16_t>(origin.top);
     glyph.advance = static_cast<std::uint16_t>(origin.advance);
-    const std::size_t row_bytes = packed_row_bytes(image.width, image.gray);
+    const std::size_t row_bytes = dot_row_bytes(image.width, image.gray);
     const std::span<std::uint8_t> copy = copies.pool.take(row_bytes * static_cast<std::size_t>(image.rows));
     switch (row_bytes) {
     case 1: copy_rows<1>(image, copy); break;

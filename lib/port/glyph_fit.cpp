@@ -65,9 +65,8 @@ ink_extent ink_of(const glyph_image& image, int left, int top)
     int last_row = -1;
     int first_dot = -1;
     int last_dot = -1;
-    const int tail = image.width % 8;
-    const auto last_mask = static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);  // bits past the width are no dots
-    const int row_bytes = image.gray ? 0 : (image.width + 7) / 8;
+    const std::uint8_t last_mask = last_byte_dots(image.width);
+    const int row_bytes = image.gray ? 0 : static_cast<int>(dot_row_bytes(image.width, false));
     if (row_bytes > 0 && row_bytes <= 8) {
         // Nearly every glyph: its rows ORed as words, the common widths unrolled.
         const std::uint64_t columns =

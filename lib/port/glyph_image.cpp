@@ -9,7 +9,7 @@ bool glyph_image_fits(const glyph_image& image)
         return false;
     if (image.width == 0 || image.rows == 0)
         return true;
-    const std::int64_t row_bytes = image.gray ? image.width : (image.width + 7) / 8;
+    const auto row_bytes = static_cast<std::int64_t>(dot_row_bytes(image.width, image.gray));
     const std::int64_t step = image.pitch < 0 ? -image.pitch : image.pitch;
     if (step < row_bytes)
         return false;
@@ -25,13 +25,13 @@ namespace {
 bool row_inked(const glyph_image& image, int y)
 {
     const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
-    const int bytes = (image.width + 7) / 8;
-    for (int b = 0; b < bytes; ++b) {
-        const int dots = image.width - 8 * b < 8 ? image.width - 8 * b : 8;
-        if ((row[b] & (0xFF00 >> dots) & 0xFF) != 0)
-            return true;
-    }
-    return false;
+    const std::size_t bytes = dot_row_bytes(image.width, false);
+    if (bytes == 0)
+        return false;
+    std::uint8_t any = row[bytes - 1] & last_byte_dots(image.width);
+    for (std::size_t b = 0; b + 1 < bytes; ++b)
+        any |= row[b];
+    return any != 0;
 }
 
 // One dot of the image at (x, y) of the cell; true when it fell outside.
@@ -51,8 +51,8 @@ bool place_dot(std::span<std::uint8_t> cell, std::size_t row_bytes, int cell_wid
 template <std::size_t N>
 void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
 {
-    const std::size_t bytes = N > 0 ? N : (static_cast<std::size_t>(image.width) + 7) / 8;
-    const auto last_mask = static_cast<std::uint8_t>(0xFF00 >> (image.width - 8 * (static_cast<int>(bytes) - 1)));
+    const std::size_t bytes = N > 0 ? N : dot_row_bytes(image.width, false);
+    const std::uint8_t last_mask = last_byte_dots(image.width);
     const std::uint8_t* row = image.bytes.data() + image.first;
     if (N > 0 && N <= sizeof(std::uint32_t) && last_mask == 0xFF) {
         // Rows of whole bytes: each one word's load and store.
@@ -106,7 +106,7 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
                 to[i] |= from[i];
             return clipped;
         }
-        switch ((inside.width + 7) / 8) {
+        switch (dot_row_bytes(inside.width, false)) {
         case 0: break;
         case 1: or_rows<1>(inside, to, row_bytes); break;
         case 2: or_rows<2>(inside, to, row_bytes); break;

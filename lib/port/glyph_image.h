@@ -18,6 +18,20 @@ struct glyph_image {
     int gray_level = 128;
 };
 
+// The bytes that hold a row of `width` dots: one a dot where grey, else
+// one for every eight.
+inline std::size_t dot_row_bytes(int width, bool gray)
+{
+    return static_cast<std::size_t>(gray ? width : (width + 7) / 8);
+}
+
+// The bits of a one-bit row's last byte that are dots; the rest is padding.
+inline std::uint8_t last_byte_dots(int width)
+{
+    const int tail = width % 8;
+    return static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);
+}
+
 // True when every row the image names lies inside its bytes; a glyph that
 // fails this is never read.
 bool glyph_image_fits(const glyph_image& image);
