@@ -94,13 +94,11 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
         const std::int64_t glyph_y = y + label_height;
         fill(sheet, x, glyph_y, inner_width, glyph_height, sheet_no_glyph);
         const auto bits = glyph_bits(set, index);
-        for (std::int64_t row = 0; row < glyph_height; ++row) {
-            std::uint8_t* out = sheet.pixels.data() + (glyph_y + row) * width + glyph_x;
-            const auto dots = bits.subspan(static_cast<std::size_t>(row / scale) * row_bytes, row_bytes);
-            for (std::int64_t column = 0; column < glyph_width; ++column) {
-                const auto dot = static_cast<std::size_t>(column / scale);
-                out[column] = ((dots[dot / 8] >> (7 - dot % 8)) & 1) != 0 ? sheet_ink : sheet_paper;
-            }
+        for (int row = 0; row < set.cell_height; ++row) {
+            std::uint8_t* const out = sheet.pixels.data() + (glyph_y + std::int64_t{row} * scale) * width + glyph_x;
+            draw_dot_row(out, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes), set.cell_width, scale);
+            for (int copy = 1; copy < scale; ++copy)
+                std::memcpy(out + std::int64_t{copy} * width, out, static_cast<std::size_t>(glyph_width));
         }
     }
     if (layout != nullptr)

@@ -117,11 +117,7 @@ void draw_glyph(grey_image& band, int top, const sheet_layout& g, int x, int y, 
         if (y0 >= y1)
             continue;
         std::uint8_t* out = pixel_row(band, y0 - top) + x;
-        const auto dots = bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes);
-        for (int dot = 0; dot < width; ++dot) {
-            const bool inked = (dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1;
-            std::memset(out + dot * scale, inked ? sheet_ink : sheet_paper, static_cast<std::size_t>(scale));
-        }
+        draw_dot_row(out, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes), width, scale);
         for (int copy = y0 + 1; copy < y1; ++copy)
             std::memcpy(pixel_row(band, copy - top) + x, out, static_cast<std::size_t>(g.cell_width));
     }
@@ -326,6 +322,14 @@ sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options
     sheet.pixels.resize(static_cast<std::size_t>(g.width * g.height));
     draw_sheet_band(set, g, 0, sheet);
     return sheet_result::drawn;
+}
+
+void draw_dot_row(std::uint8_t* out, std::span<const std::uint8_t> dots, int width, int scale)
+{
+    for (int dot = 0; dot < width; ++dot) {
+        const bool inked = (dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1;
+        std::memset(out + dot * scale, inked ? sheet_ink : sheet_paper, static_cast<std::size_t>(scale));
+    }
 }
 
 bool is_sheet_set(const glyph_set& set)

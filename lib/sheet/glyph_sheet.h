@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "glyph_set.h"
@@ -125,3 +126,7 @@ sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options
 // Whether a sheet can be drawn of the set: cells of a size it takes, codes
 // of its coding in ascending order, bits that match them.
 bool is_sheet_set(const glyph_set& set);
+
+// One line of pixels of a glyph's row of `width` dots into `out`, each dot
+// `scale` pixels of ink or paper wide; the row's other lines are copies.
+void draw_dot_row(std::uint8_t* out, std::span<const std::uint8_t> dots, int width, int scale);
