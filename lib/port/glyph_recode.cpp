@@ -22,20 +22,25 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
 
 namespace {
 
-// A set of the same cell holding the glyphs `order` names, in that order.
-glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& order,
-                      const std::vector<std::int32_t>& codes)
+// Moves the glyphs at the places `keep` holds true for to the front of the
+// set, in the order they stand, and drops the others; `keep` is asked of
+// each place in turn, before that place is written.
+template <typename Keep>
+void keep_glyphs(glyph_set& set, Keep&& keep)
 {
-    // Every field but the glyphs; a field added to the set and not here fails to compile.
-    glyph_set out{set.coding, set.cell_width, set.cell_height, set.ascent, set.name, {}, {}, set.jis_roman, set.about};
-    out.codes.reserve(order.size());
-    out.bits.reserve(order.size() * glyph_bytes(set));
-    for (const std::size_t i : order) {
-        out.codes.push_back(codes[i]);
-        const auto bits = glyph_bits(set, i);
-        out.bits.insert(out.bits.end(), bits.begin(), bits.end());
+    const std::size_t size = glyph_bytes(set);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < set.codes.size(); ++i) {
+        if (!keep(i))
+            continue;
+        if (kept != i) {
+            set.codes[kept] = set.codes[i];
+            std::memmove(set.bits.data() + kept * size, set.bits.data() + i * size, size);
+        }
+        ++kept;
     }
-    return out;
+    set.codes.resize(kept);
+    set.bits.resize(kept * size);
 }
 
 }  // namespace
@@ -43,27 +48,24 @@ glyph_set with_glyphs(const glyph_set& set, const std::vector<std::size_t>& orde
 glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped)
 {
     const std::size_t count = set.codes.size();
-    const std::size_t size = glyph_bytes(set);
-    std::uint8_t* const bits = set.bits.data();
-    // The glyphs kept, moved to the front in the order they stand, each as
-    // its new code above its place there.
+    // The glyphs kept, moved to the front, each as its new code above its
+    // place there.
     std::vector<std::uint64_t> order;
     order.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    keep_glyphs(set, [&](std::size_t i) {
         const std::int32_t code = recode_glyph_code(set, to, set.codes[i]);
-        if (code < 0)
-            continue;
-        const std::size_t at = order.size();
-        if (at != i)
-            std::memmove(bits + at * size, bits + i * size, size);
-        order.push_back(std::uint64_t{static_cast<std::uint32_t>(code)} << 32 | at);
-    }
+        if (code >= 0)
+            order.push_back(std::uint64_t{static_cast<std::uint32_t>(code)} << 32 | order.size());
+        return code >= 0;
+    });
     dropped = count - order.size();
     // Both mappings are one to one, so the new codes repeat none.
     std::sort(order.begin(), order.end());
 
     // Place t takes the glyph at order[t]'s place: each cycle of places is
     // turned through one glyph's room, in the set's own bytes.
+    const std::size_t size = glyph_bytes(set);
+    std::uint8_t* const bits = set.bits.data();
     const auto source_of = [&order](std::size_t t) { return static_cast<std::size_t>(order[t] & 0xFFFFFFFF); };
     std::vector<std::uint8_t> held(size);
     std::vector<bool> placed(order.size());
@@ -82,20 +84,15 @@ glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped)
             t = from;
         }
     }
-    set.codes.resize(order.size());
     for (std::size_t t = 0; t < order.size(); ++t)
         set.codes[t] = static_cast<std::int32_t>(order[t] >> 32);
-    set.bits.resize(order.size() * size);
     set.coding = to;
     set.jis_roman.clear();
     return set;
 }
 
-glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep)
+glyph_set glyph_set_kept(glyph_set set, const std::function<bool(std::int32_t)>& keep)
 {
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < set.codes.size(); ++i)
-        if (keep(set.codes[i]))
-            order.push_back(i);
-    return with_glyphs(set, order, set.codes);
+    keep_glyphs(set, [&](std::size_t i) { return keep(set.codes[i]); });
+    return set;
 }

@@ -16,5 +16,6 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
 // The glyphs are rearranged in the set's own bytes: pass it moved.
 glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped);
 
-// The glyphs whose codes `keep` holds true for.
-glyph_set glyph_set_kept(const glyph_set& set, const std::function<bool(std::int32_t)>& keep);
+// The glyphs whose codes `keep` holds true for, kept in the set's own bytes:
+// pass it moved.
+glyph_set glyph_set_kept(glyph_set set, const std::function<bool(std::int32_t)>& keep);

@@ -870,7 +870,8 @@ int run(const command_line& cl)
     glyph_set set =
         coding == source.set.coding ? std::move(source.set) : recode_glyph_set(std::move(source.set), coding, dropped);
     if (!keep.chooses_all())
-        set = glyph_set_kept(set, [&](std::int32_t code) { return selects(keep, read_codes.coding, coding, code); });
+        set = glyph_set_kept(std::move(set),
+                             [&](std::int32_t code) { return selects(keep, read_codes.coding, coding, code); });
     if (set.codes.empty()) {
         say(cl.input, port_error{keep.has_text          ? port_failure::no_glyph_for_characters
                                  : keep.chooses_all() ? port_failure::no_glyph_in_source
