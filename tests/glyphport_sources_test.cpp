@@ -39,10 +39,7 @@ bytes bits_of(const bdf_glyph& glyph)
 // The 95 printable ASCII characters of an 8 x 16 font.
 std::vector<bdf_glyph> ascii_glyphs()
 {
-    std::vector<bdf_glyph> glyphs;
-    for (std::int32_t code = 0x20; code <= 0x7E; ++code)
-        glyphs.push_back(bdf_box_glyph(code, 8, 16, 2, static_cast<std::uint32_t>(code)));
-    return glyphs;
+    return bdf_box_glyphs(0x20, 0x7E, 8, 16, 2);
 }
 
 TEST(glyphport_sources, a_font_without_kana_or_kanji_becomes_half_width_of_its_own_glyphs)
@@ -170,9 +167,7 @@ TEST(glyphport_sources, every_glyph_counts_for_the_baseline_whether_it_comes_bef
 TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and_a_clip_says_which_cell_holds_all)
 {
     scratch_dir dir;
-    std::vector<bdf_glyph> glyphs;
-    for (std::int32_t code = 0x41; code <= 0x43; ++code)
-        glyphs.push_back(bdf_box_glyph(code, 9, 14, 3, static_cast<std::uint32_t>(code)));
+    std::vector<bdf_glyph> glyphs = bdf_box_glyphs(0x41, 0x43, 9, 14, 3);
     write_text(dir / "wide.bdf", bdf_font("ISO10646", "1", 14, 11, 3, glyphs));
     const full_run_result run = glyphport(dir, {"wide.bdf", "wide.fnt"});
     ASSERT_EQ(run.status, 0) << run.err;

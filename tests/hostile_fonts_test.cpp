@@ -64,10 +64,7 @@ TEST(HostileFonts, AHugeBoxInASmallFileIsRefusedWithinFreeTypesBudget)
 
 TEST(HostileFonts, ABdfThatFreeTypeRefusesGetsFreeTypesReason)
 {
-    std::vector<bdf_glyph> glyphs;
-    for (std::int32_t code = 0x41; code <= 0x43; ++code)
-        glyphs.push_back(bdf_box_glyph(code, 8, 16, 2, static_cast<std::uint32_t>(code)));
-    const std::string good = bdf_font("ISO10646", "1", 16, 14, 2, glyphs);
+    const std::string good = bdf_font("ISO10646", "1", 16, 14, 2, bdf_box_glyphs(0x41, 0x43, 8, 16, 2));
     std::string long_comment = good;
     long_comment.insert(long_comment.find('\n') + 1, "COMMENT " + std::string(1 << 20, 'x') + "\n");
     std::string no_endchar = good;
@@ -87,10 +84,7 @@ TEST(HostileFonts, ABdfThatFreeTypeRefusesGetsFreeTypesReason)
 TEST(HostileFonts, NestedCompressionIsInflatedOnceALayer)
 {
     scratch_dir dir;
-    std::vector<bdf_glyph> glyphs;
-    for (std::int32_t code = 0x3042; code <= 0x3093; ++code)
-        glyphs.push_back(bdf_box_glyph(code, 16, 16, 2, static_cast<std::uint32_t>(code)));
-    write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, 14, 2, glyphs));
+    write_text(dir / "font.bdf", bdf_font("ISO10646", "1", 16, 14, 2, bdf_box_glyphs(0x3042, 0x3093, 16, 16, 2)));
     write_file(dir / "font.bdf.Z", lzw_compress(read_file(dir / "font.bdf")));
     gzip_file(dir / "font.bdf.Z", dir / "font.bdf.Z.gz");
     std::vector<std::pair<std::string, std::string>> packed = {{"font.bdf", "font.bdf.Z"}, {"font.bdf", "font.bdf.Z.gz"}};

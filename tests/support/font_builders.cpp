@@ -235,6 +235,14 @@ bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, s
     return g;
 }
 
+std::vector<bdf_glyph> bdf_box_glyphs(std::int32_t first, std::int32_t last, int width, int height, int descent)
+{
+    std::vector<bdf_glyph> glyphs;
+    for (std::int32_t code = first; code <= last; ++code)
+        glyphs.push_back(bdf_box_glyph(code, width, height, descent, static_cast<std::uint32_t>(code)));
+    return glyphs;
+}
+
 bytes lzw_compress(const bytes& data)
 {
     constexpr int clear_code = 256;

@@ -115,6 +115,9 @@ std::string bdf_font(const std::string& registry, const std::string& encoding, i
 // baseline, its rows distinct for each n.
 bdf_glyph bdf_box_glyph(std::int32_t code, int width, int height, int descent, std::uint32_t n);
 
+// bdf_box_glyph for every code from `first` to `last`, n the code.
+std::vector<bdf_glyph> bdf_box_glyphs(std::int32_t first, std::int32_t last, int width, int height, int descent);
+
 // `data` as compress(1) packs it (.Z): LZW in block mode. Codes stay 9 bits
 // wide, the table cleared before it would need a tenth; a plain but valid
 // stream that any decoder of the format reads.
