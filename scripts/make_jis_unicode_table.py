@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes lib/font/jis_unicode_table.inc, the JIS X 0208 <-> Unicode table.
+"""Writes lib/formats/jis_unicode_table.inc, the JIS X 0208 <-> Unicode table.
 
 Source: a glibc EUC-JP charmap (Debian's locales package installs it as
 /usr/share/i18n/charmaps/EUC-JP.gz). Its two-byte codes 0xA1A1-0xFEFE are
 JIS X 0208 with the high bits set. Run by hand when the table must change:
 
-    python3 scripts/make_jis_unicode_table.py [CHARMAP] > lib/font/jis_unicode_table.inc
+    python3 scripts/make_jis_unicode_table.py [CHARMAP] > lib/formats/jis_unicode_table.inc
 """
 import gzip
 import re

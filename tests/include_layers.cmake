@@ -3,7 +3,7 @@
 # two files include each other through any chain. A file and its header count
 # as one, so a circle through a .cpp is a circle too.
 #   cmake -DLIB_DIR=lib -P tests/include_layers.cmake
-set(layers font port sheet programs)
+set(layers formats system glyphs freetype png programs)
 get_filename_component(LIB_DIR "${LIB_DIR}" ABSOLUTE)
 
 file(GLOB_RECURSE files RELATIVE "${LIB_DIR}" "${LIB_DIR}/*.h" "${LIB_DIR}/*.cpp" "${LIB_DIR}/*.inc")
