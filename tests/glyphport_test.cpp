@@ -299,6 +299,36 @@ TEST(glyphport, c_source_compiles_without_a_warning_and_holds_the_fontx2_bytes)
         << source_text;
 }
 
+TEST(glyphport, c_source_compiles_whatever_the_names_paths_and_symbols)
+{
+    scratch_dir dir;
+    if (shell_in(dir, "command -v cc && command -v c++") != 0)
+        GTEST_SKIP() << "no C or C++ compiler";
+    // A FontName and an input path that hold what opens and closes a comment,
+    // symbols that differ in case alone, and an output whose name is a macro.
+    fs::create_directory(dir / "b");
+    write_file(dir / "b" / "*x.fnt", read_sample("shnmk16min.fnt"));
+    const std::vector<std::string> common = {"--name", "A/*B*/C", "--range", "3021-3021", "b/*x.fnt"};
+    for (const auto& [symbol, output] : std::vector<std::pair<std::string, std::string>>{
+             {"ui16", "lower.h"}, {"UI16", "upper.h"}, {"", "linux.h"}, {"", "unix.c"}}) {
+        std::vector<std::string> args = common;
+        if (!symbol.empty())
+            args.insert(args.end(), {"--symbol", symbol});
+        args.push_back(output);
+        expect_success(glyphport(dir, args), output);
+    }
+    // Each header twice over, as headers are included.
+    const std::string program =
+        "#include \"lower.h\"\n#include \"upper.h\"\n#include \"linux.h\"\n"
+        "#include \"lower.h\"\n#include \"upper.h\"\n#include \"linux.h\"\n"
+        "int main(void) { return ui16[ui16_length - 1] + UI16[0] - linux_font[0] - UI16_length + linux_font_length; }\n";
+    write_file(dir / "main.c", bytes(program.begin(), program.end()));
+    for (const std::string build : {"cc -std=c89 -Wall -Wextra -pedantic -Werror main.c -o a",
+                                    "c++ -x c++ -Wall -Wextra -pedantic -Werror main.c -o a",
+                                    "cc -std=gnu17 -Wall -Wextra -pedantic -Werror -c unix.c -o unix.o"})
+        expect_run(run_in(dir, "/bin/sh", {"-c", build + " 2>&1"}), {0, ""}, build);
+}
+
 TEST(glyphport, c_source_of_a_whole_font_holds_every_byte_in_lines_of_16)
 {
     // Longer than the pieces the text is handed on in.
@@ -330,7 +360,9 @@ TEST(glyphport, c_symbol_comes_from_the_output_name_or_names_a_c_identifier)
     scratch_dir dir;
     const std::string mincho = sample_path("shnmk16min.fnt");
     for (const auto& [file, symbol] : std::vector<std::pair<std::string, std::string>>{
-             {"my-font 16.h", "my_font_16"}, {"16px.c", "font_16px"}, {"int.h", "int_font"}, {"__x.c", "x"}}) {
+             {"my-font 16.h", "my_font_16"}, {"16px.c", "font_16px"}, {"int.h", "int_font"}, {"__x.c", "x"},
+             {"linux.h", "linux_font"}, {"unix.c", "unix_font"}, {"INT8_MAX.h", "INT8_MAX_font"},
+             {"uint16_t.h", "uint16_t_font"}, {"SIZE_MAX.h", "SIZE_MAX_font"}}) {
         expect_success(glyphport(dir, {"--range", "3021-3021", mincho, file}), file);
         const bytes out = read_file(dir / file);
         EXPECT_NE(std::string(out.begin(), out.end()).find(" uint8_t " + symbol + "["), std::string::npos) << file;
@@ -527,9 +559,25 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"size_of_btron", {"--size", "24", "--from", "btron", "mincho.btron", "out.fnt"}, 1,
                      "glyphport: mincho.btron: no strike of 24 pixels (16)"},
         failure_case{"symbol_no_identifier", {"--symbol", "9lives", "zen.fnt", "out.c"}, 2,
-                     "glyphport: --symbol takes a C identifier that is no keyword"},
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
         failure_case{"symbol_keyword", {"--symbol", "static", "zen.fnt", "out.h"}, 2,
-                     "glyphport: --symbol takes a C identifier that is no keyword"},
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_INT8_MAX", {"--symbol", "INT8_MAX", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_UINT8_MAX", {"--symbol", "UINT8_MAX", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_int8_t", {"--symbol", "int8_t", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_uint_least16_t", {"--symbol", "uint_least16_t", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_INT_FAST32_MIN", {"--symbol", "INT_FAST32_MIN", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_typeof", {"--symbol", "typeof", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_linux", {"--symbol", "linux", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
+        failure_case{"symbol_unix", {"--symbol", "unix", "zen.fnt", "out.h"}, 2,
+                     "glyphport: --symbol takes a C identifier that is no keyword or reserved name"},
         failure_case{"symbol_without_c_output", {"--symbol", "font", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --symbol names the array of C output only"},
         failure_case{"no_arguments", {}, 2, "glyphport: an INPUT and an OUTPUT are needed"},

@@ -20,7 +20,46 @@ constexpr std::string_view keywords[] = {
     "register", "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
     "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
     "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
-    "wchar_t", "while", "xor", "xor_eq", "uint8_t", "main", "fortran", "NULL"};
+    "wchar_t", "while", "xor", "xor_eq", "main", "fortran",
+    // GNU C's own keywords and C23's, and the macros its default dialect
+    // predefines on the systems firmware is built on.
+    "typeof", "typeof_unqual", "linux", "unix", "i386", "mips", "sparc", "sun", "vax",
+    // What <stdint.h> and <stddef.h> declare beyond the numbered names below.
+    "NULL", "offsetof", "size_t", "ptrdiff_t", "max_align_t", "intptr_t", "uintptr_t", "intmax_t", "uintmax_t",
+    "INTPTR_MIN", "INTPTR_MAX", "UINTPTR_MAX", "INTMAX_MIN", "INTMAX_MAX", "UINTMAX_MAX", "INTMAX_C", "UINTMAX_C",
+    "PTRDIFF_MIN", "PTRDIFF_MAX", "SIG_ATOMIC_MIN", "SIG_ATOMIC_MAX", "SIZE_MAX", "WCHAR_MIN", "WCHAR_MAX",
+    "WINT_MIN", "WINT_MAX", "INTPTR_WIDTH", "UINTPTR_WIDTH", "INTMAX_WIDTH", "UINTMAX_WIDTH", "PTRDIFF_WIDTH",
+    "SIG_ATOMIC_WIDTH", "SIZE_WIDTH", "WCHAR_WIDTH", "WINT_WIDTH"};
+
+// <stdint.h>'s numbered names: int8_t, uint_least16_t, int_fast32_t and
+// their INT8_MAX, UINT_LEAST16_MAX, INT_FAST32_MIN, INT8_C, INT8_WIDTH.
+bool is_stdint_name(std::string_view name)
+{
+    const auto strip = [&name](std::string_view prefix) {
+        if (name.substr(0, prefix.size()) != prefix)
+            return false;
+        name.remove_prefix(prefix.size());
+        return true;
+    };
+    const auto digits = [&name] {
+        std::size_t n = 0;
+        while (n < name.size() && name[n] >= '0' && name[n] <= '9')
+            ++n;
+        name.remove_prefix(n);
+        return n > 0;
+    };
+    if (name.substr(0, 3) == "int" || name.substr(0, 4) == "uint") {
+        strip("u");
+        strip("int");
+        (void)(strip("_least") || strip("_fast"));
+        return digits() && name == "_t";
+    }
+    strip("U");
+    if (!strip("INT"))
+        return false;
+    (void)(strip("_LEAST") || strip("_FAST"));
+    return digits() && (name == "_MIN" || name == "_MAX" || name == "_C" || name == "_WIDTH");
+}
 
 bool is_letter(char c)
 {
@@ -32,8 +71,8 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A comment line with nothing that ends the comment, splices a line or
-// makes a trigraph; controls, and every other byte of a line that is no
+// A comment line with nothing that ends the comment or seems to open
+// another, splices a line or makes a trigraph; controls, and every other byte of a line that is no
 // UTF-8, become '?'.
 std::string comment_safe(std::string_view line)
 {
@@ -44,7 +83,8 @@ std::string comment_safe(std::string_view line)
         const auto byte = static_cast<unsigned char>(c);
         const bool printable = (byte >= 0x20 && byte <= 0x7E) || (byte >= 0x80 && utf8);
         const char kept = printable ? c : '?';
-        if ((kept == '/' && !out.empty() && out.back() == '*') || (kept == '?' && !out.empty() && out.back() == '?'))
+        const char before = out.empty() ? '\0' : out.back();
+        if ((kept == '/' && before == '*') || (kept == '*' && before == '/') || (kept == '?' && before == '?'))
             out += ' ';
         out += kept;
     }
@@ -73,10 +113,9 @@ bool write_c_source(const c_source& source, const std::function<bool(const byte_
         text += " * " + comment_safe(line) + "\n";
     text += " */\n";
     if (source.form == c_source_form::header) {
-        std::string guard;
-        for (const char c : name)
-            guard += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        guard += "_FONTX2_H";
+        // The symbol as it is: symbols that differ only in case get guards
+        // that differ too.
+        const std::string guard = name + "_FONTX2_H";
         text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
         text += "static const unsigned long " + name + "_length = " + length + "UL;\n";
         text += "static const uint8_t " + name + "[" + length + "] = {\n";
@@ -130,7 +169,7 @@ bool is_c_symbol(std::string_view name)
         return false;
     if (name.find("__") != std::string_view::npos)
         return false;
-    return std::find(std::begin(keywords), std::end(keywords), name) == std::end(keywords);
+    return std::find(std::begin(keywords), std::end(keywords), name) == std::end(keywords) && !is_stdint_name(name);
 }
 
 std::string c_symbol_of_file(std::string_view file)

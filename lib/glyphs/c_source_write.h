@@ -26,8 +26,10 @@ struct c_source {
 bool write_c_source(const c_source& source, const std::function<bool(const byte_sink&)>& write_bytes,
                     const byte_sink& sink);
 
-// Whether `name` may name the array: a C identifier that is no keyword of C or
-// C++ and that the implementation does not reserve.
+// Whether `name` may name the array: a C identifier that is no keyword of C,
+// C++ or GNU C, no macro GCC predefines in its default dialect (linux, unix),
+// no name of <stdint.h> or <stddef.h> (INT8_MAX, uint8_t, size_t), and that
+// the implementation does not reserve.
 bool is_c_symbol(std::string_view name);
 
 // The symbol made of an output file's name: its base name without the

@@ -345,7 +345,7 @@ const option_spec options[] = {
     {"--symbol", "NAME", "--symbol", "name of the array of C output (default: from OUTPUT)",
      [](command_line& cl, std::string_view value) -> usage_error {
          if (!is_c_symbol(value))
-             return "--symbol takes a C identifier that is no keyword";
+             return "--symbol takes a C identifier that is no keyword or reserved name";
          cl.symbol = std::string(value);
          return "";
      }},
