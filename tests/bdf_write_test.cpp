@@ -37,12 +37,16 @@ TEST(BdfText, WritesTheHeaderPropertiesAndEveryGlyphAsOneCell)
                                  "FONT -misc-My Font-medium-r-normal--3-30-72-72-c-100-JISX0208.1983-0\n"
                                  "SIZE 3 72 72\n"
                                  "FONTBOUNDINGBOX 10 3 0 -1\n"
-                                 "STARTPROPERTIES 8\n"
+                                 "STARTPROPERTIES 12\n"
                                  "FAMILY_NAME \"My-Font*\"\n"
                                  "FONT_ASCENT 2\n"
                                  "FONT_DESCENT 1\n"
                                  "PIXEL_SIZE 3\n"
+                                 "POINT_SIZE 30\n"
+                                 "RESOLUTION_X 72\n"
+                                 "RESOLUTION_Y 72\n"
                                  "SPACING \"C\"\n"
+                                 "AVERAGE_WIDTH 100\n"
                                  "CHARSET_REGISTRY \"JISX0208.1983\"\n"
                                  "CHARSET_ENCODING \"0\"\n"
                                  "DEFAULT_CHAR 8481\n"
@@ -72,6 +76,34 @@ TEST(BdfText, WritesTheHeaderPropertiesAndEveryGlyphAsOneCell)
     EXPECT_EQ(bdf_text(tiny_set()), expected);
 }
 
+TEST(BdfText, StatesTheSizesAsXlfdDefinesThem)
+{
+    // POINT_SIZE in decipoints of 1/722.7 inch gives PIXEL_SIZE back at 72 dpi;
+    // AVERAGE_WIDTH is the cell's width in tenths of a dot.
+    struct sample {
+        int width, height;
+        std::string name, point_size, average_width;
+    };
+    const sample samples[] = {
+        {8, 16, "--16-161-72-72-c-80-", "POINT_SIZE 161\n", "AVERAGE_WIDTH 80\n"},
+        {16, 16, "--16-161-72-72-c-160-", "POINT_SIZE 161\n", "AVERAGE_WIDTH 160\n"},
+        {12, 24, "--24-241-72-72-c-120-", "POINT_SIZE 241\n", "AVERAGE_WIDTH 120\n"},
+        {255, 255, "--255-2560-72-72-c-2550-", "POINT_SIZE 2560\n", "AVERAGE_WIDTH 2550\n"},
+    };
+    for (const auto& s : samples) {
+        glyph_set set = tiny_set();
+        set.cell_width = s.width;
+        set.cell_height = s.height;
+        set.ascent = s.height;
+        set.bits.assign(set.codes.size() * glyph_bytes(set), 0);
+        const std::string text = bdf_text(set);
+        for (const std::string& part : {s.name, s.point_size, s.average_width, std::string("RESOLUTION_Y 72\n")})
+            EXPECT_NE(text.find(part), std::string::npos) << s.width << "x" << s.height << " " << part;
+        const long point_size = std::stol(s.point_size.substr(11));
+        EXPECT_EQ((72 * point_size * 10 + 7227 / 2) / 7227, s.height) << s.height;
+    }
+}
+
 TEST(BdfText, NamesTheCharsetAndGlyphsByTheSetsCoding)
 {
     struct sample {
@@ -90,7 +122,7 @@ TEST(BdfText, NamesTheCharsetAndGlyphsByTheSetsCoding)
         // Codes past row 0x7E (the user area) stay as they are; without a
         // space the first glyph is the default.
         {glyph_coding::jis0208, {0x3021, 0x7F21}, {"DEFAULT_CHAR 12321\n", "STARTCHAR 7F21\nENCODING 32545\n"}},
-        {glyph_coding::jis0208, {}, {"STARTPROPERTIES 7\n", "ENDPROPERTIES\nCHARS 0\nENDFONT\n"}},
+        {glyph_coding::jis0208, {}, {"STARTPROPERTIES 11\n", "ENDPROPERTIES\nCHARS 0\nENDFONT\n"}},
     };
     for (const auto& s : samples) {
         glyph_set set = tiny_set();
@@ -229,7 +261,14 @@ void expect_freetype_reads_the_set(const std::string& file, const glyph_set& set
               0)
         << what;
     ASSERT_EQ(face.handle->num_fixed_sizes, 1) << what;
-    EXPECT_EQ(face.handle->available_sizes[0].height, set.cell_height) << what;
+    // The strike's width comes from AVERAGE_WIDTH, its size from POINT_SIZE
+    // and the resolution: without them FreeType guesses two thirds of the height.
+    const FT_Bitmap_Size& strike = face.handle->available_sizes[0];
+    EXPECT_EQ(strike.height, set.cell_height) << what;
+    EXPECT_EQ(strike.width, set.cell_width) << what;
+    EXPECT_EQ(strike.y_ppem, set.cell_height * 64) << what;
+    EXPECT_EQ(strike.x_ppem, set.cell_height * 64) << what;
+    EXPECT_EQ((strike.size * 72 + 36 * 64) / (72 * 64), set.cell_height) << what;  // points at 72 dpi, rounded
     EXPECT_STREQ(face.handle->family_name, "Round Trip") << what;
     const FT_Encoding encoding = set.coding == glyph_coding::unicode ? FT_ENCODING_UNICODE : FT_ENCODING_NONE;
     bool selected = false;

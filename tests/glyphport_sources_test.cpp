@@ -264,7 +264,7 @@ TEST(glyphport_sources, bdf_output_keeps_what_the_source_says_of_itself)
     const full_run_result run = glyphport(dir, {"font.bdf", "out.bdf"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string bdf = run_program("/bin/cat", {(dir / "out.bdf").string()}).out;
-    EXPECT_NE(bdf.find("\nFONT -Maker-Gothic-Bold-I-Condensed-Sans-16-160-72-72-c-160-JISX0208.1990-0\n"),
+    EXPECT_NE(bdf.find("\nFONT -Maker-Gothic-Bold-I-Condensed-Sans-16-161-72-72-c-160-JISX0208.1990-0\n"),
               std::string::npos)
         << bdf.substr(0, 400);
     for (const std::string line :

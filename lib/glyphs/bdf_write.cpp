@@ -223,9 +223,14 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     cell_box += " 0 ";
     put(cell_box, -descent);
 
+    // XLFD's sizes: the point size in decipoints of 1/722.7 inch, at the
+    // resolution of 72 dots an inch, rounded so that PIXEL_SIZE comes back
+    // from it; every glyph is the cell's width, so that is the average.
+    const long long point_size = (height * 7227LL + 360) / 720;
+    const long long average_width = width * 10LL;
+    constexpr int resolution = 72;
+
     std::string out;
-    // At 72 dpi the point size is the pixel size, so SIZE, PIXEL_SIZE and the
-    // name agree without rounding.
     out += "STARTFONT 2.1\nFONT -";
     out += field(about.foundry, "misc");
     out += '-';
@@ -241,9 +246,13 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     out += '-';
     put(out, height);
     out += '-';
-    put(out, height * 10LL);
-    out += "-72-72-c-";
-    put(out, width * 10LL);
+    put(out, point_size);
+    out += '-';
+    put(out, resolution);
+    out += '-';
+    put(out, resolution);
+    out += "-c-";
+    put(out, average_width);
     out += '-';
     out += cs.registry;
     out += '-';
@@ -276,7 +285,11 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     add("FONT_ASCENT", std::to_string(set.ascent));
     add("FONT_DESCENT", std::to_string(descent));
     add("PIXEL_SIZE", std::to_string(height));
+    add("POINT_SIZE", std::to_string(point_size));
+    add("RESOLUTION_X", std::to_string(resolution));
+    add("RESOLUTION_Y", std::to_string(resolution));
     add("SPACING", "\"C\"");
+    add("AVERAGE_WIDTH", std::to_string(average_width));
     add("CHARSET_REGISTRY", bdf_string(cs.registry));
     add("CHARSET_ENCODING", bdf_string(cs.encoding));
     add_text("COPYRIGHT", about.copyright);
