@@ -9,7 +9,7 @@
 #include "expected_text.h"
 #include "font_builders.h"
 #include "font_models.h"
-#include "jis_code.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

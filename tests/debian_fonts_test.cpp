@@ -22,7 +22,7 @@
 
 #include "file_image.h"
 #include "gzip_file.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "expected_text.h"
 #include "font_builders.h"
 #include "fontx2_font.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "font_builders.h"
-#include "hankaku_table.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "font_builders.h"
-#include "hankaku_table.h"
-#include "jis_code.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "expected_text.h"
 #include "font_builders.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

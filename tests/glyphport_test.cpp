@@ -11,7 +11,7 @@
 
 #include "expected_text.h"
 #include "font_builders.h"
-#include "hankaku_table.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

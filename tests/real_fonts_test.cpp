@@ -18,8 +18,7 @@
 
 #include "expected_text.h"
 #include "font_models.h"
-#include "hankaku_table.h"
-#include "jis_code.h"
+#include "char_codes.h"
 #include "program_run.h"
 
 namespace {

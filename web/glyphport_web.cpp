@@ -13,8 +13,7 @@
 
 #include "compact_sheet.h"
 #include "glyph_sheet.h"
-#include "jis_code.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 #include "platform.h"
 #include "programs.h"
 
@@ -35,11 +34,6 @@ void keep_compact_layout(const compact_layout& layout)
 {
     last_compact_sheet = layout;
     last_was_compact = true;
-}
-
-std::int32_t or_none(std::int32_t code)
-{
-    return code > 0 ? code : -1;
 }
 
 }  // namespace
@@ -66,29 +60,11 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* web_sheet_cell(double x, double y)
                                        : sheet_code_at(last_sheet, at_x, at_y);
     if (!code)
         return nullptr;
-    std::int32_t jis = -1;
-    std::int32_t unicode = -1;
-    switch (last_was_compact ? last_compact_sheet.coding : last_sheet.coding) {
-    case glyph_coding::jis0208:
-        jis = *code;
-        unicode = jis0208_to_unicode(jis);
-        break;
-    case glyph_coding::single_byte:
-        // A single-byte code is its own JIS X 0201 and Shift_JIS code.
-        cell[0] = *code;
-        cell[1] = *code;
-        cell[2] = *code;
-        cell[3] = jis0201_to_unicode(*code);
-        return cell;
-    case glyph_coding::unicode:
-        unicode = *code;
-        jis = unicode_to_jis0208(unicode);
-        break;
-    }
+    const code_names names = names_of_code(last_was_compact ? last_compact_sheet.coding : last_sheet.coding, *code);
     cell[0] = *code;
-    cell[1] = jis;
-    cell[2] = jis < 0 ? -1 : or_none(jis_to_sjis(jis));
-    cell[3] = unicode;
+    cell[1] = names.jis;
+    cell[2] = names.sjis;
+    cell[3] = names.unicode;
     return cell;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "btron_view.h"
+#include "char_codes.h"
 #include "glyph_dump.h"
 
 namespace {
@@ -69,9 +70,8 @@ int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code)
 void dump_btron_font(std::span<const std::uint8_t> image)
 {
     const btron_view font = read_btron(image);
-    for (std::int32_t row = 0x21; row <= 0x7E; ++row)
-        for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell)
-            show_cell(font, (row << 8) | cell);
+    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
+        show_cell(font, code);
 }
 
 namespace {

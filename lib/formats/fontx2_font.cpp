@@ -6,7 +6,7 @@
 #include "fontx2_view.h"
 #include "glyph_dump.h"
 #include "image_bytes.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 int is_fontx2(std::span<const std::uint8_t> image)
 {
@@ -152,9 +152,8 @@ void dump_fontx2_font(std::span<const std::uint8_t> image)
     }
     // The plane's Shift_JIS codes rise with its JIS codes, so the walk mostly
     // finds a code in the run of the code before or the next one.
-    for (std::int32_t row = 0x21; row <= 0x7E; ++row)
-        for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell)
-            show_glyph(font, (row << 8) | cell, cursor);
+    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
+        show_glyph(font, code, cursor);
 }
 
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "image_bytes.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 fontx2_header read_fontx2_header(std::span<const std::uint8_t> image)
 {

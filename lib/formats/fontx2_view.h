@@ -14,7 +14,7 @@
 
 #include "char_transfer.h"
 #include "glyph_place.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 // The fixed header at the start of the file.
 inline constexpr int fontx2_header_size = 17;
@@ -67,13 +67,6 @@ struct fontx2_header {
     std::uint8_t width = 0;      // XSize, dots
     std::uint8_t height = 0;     // YSize, lines
     std::uint8_t code_type = 0;  // 0 Hankaku, 1 Zenkaku
-};
-
-// Codes start to end, inclusive: a CodeTable entry as stored, and any run of
-// codes.
-struct code_range {
-    std::int32_t start = 0;
-    std::int32_t end = 0;
 };
 
 // The header as stored; bytes past the end of the image read as zero.

@@ -21,7 +21,7 @@
 #include "glyph_fit.h"
 #include "freetype_library.h"
 #include "glyph_readers.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 namespace {
 

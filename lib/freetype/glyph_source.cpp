@@ -8,7 +8,7 @@
 #include "glyph_readers.h"
 #include "glyph_bold.h"
 #include "gzip_file.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 
 std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const code_selection& keep)
 {

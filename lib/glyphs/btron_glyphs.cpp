@@ -4,18 +4,7 @@
 
 #include "btron_view.h"
 #include "glyph_readers.h"
-#include "hankaku_table.h"
-
-namespace {
-
-bool in_plane(std::int32_t code)
-{
-    const std::int32_t row = code >> 8;
-    const std::int32_t cell = code & 0xFF;
-    return row >= 0x21 && row <= 0x7E && cell >= 0x21 && cell <= 0x7E;
-}
-
-}  // namespace
+#include "char_codes.h"
 
 bool is_btron_font(const btron_view& font)
 {

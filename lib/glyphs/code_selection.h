@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fontx2_view.h"
+#include "char_codes.h"
 #include "glyph_set.h"
 
 struct code_selection {
@@ -25,7 +25,3 @@ bool selects(const code_selection& selection, glyph_coding set, glyph_coding sho
 // Whether a set code may be kept by the output in either coding: what a
 // reader needs to know before the output's coding is chosen.
 bool may_select(const code_selection& selection, glyph_coding set, std::int32_t code);
-
-// The set code of a character in a set of the given coding, under its own
-// code point or its alternate; -1 when the set has no place for it.
-std::int32_t set_code_of_character(glyph_coding set, std::int32_t unicode);

@@ -2,8 +2,7 @@
 // Zenkaku fonts by a CodeTable of Shift_JIS or of Unicode codes.
 #include "fontx2_view.h"
 #include "glyph_readers.h"
-#include "jis_code.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "byte_sink.h"
 #include "fontx2_view.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, in
     set.name = std::move(name);
     // Room for every code the coding holds, taken at once: the pages of what
     // is never filled are never touched, and the set does not move as it grows.
-    const std::size_t codes = coding == glyph_coding::single_byte ? 256 : 94 * 94;
+    const std::size_t codes = coding == glyph_coding::single_byte ? 256 : plane_cells;
     set.codes.reserve(codes);
     set.bits.reserve(codes * glyph_bytes(set));
     return true;
@@ -35,19 +35,6 @@ void set_builder::add(std::int32_t code, const glyph_image& image, int left, int
     const std::span<std::uint8_t> cell = std::span(set.bits).last(size);
     if (or_glyph_into_cell(image, left, top, cell, set.cell_width, set.cell_height))
         result.clipped.push_back(code);
-}
-
-std::int32_t unicode_of(glyph_coding coding, std::int32_t code)
-{
-    switch (coding) {
-    case glyph_coding::jis0208:
-        return jis0208_to_unicode(code);
-    case glyph_coding::single_byte:
-        return jis0201_to_unicode(code);
-    case glyph_coding::unicode:
-        return code;
-    }
-    return -1;
 }
 
 port_error no_strike(int size, const std::string& sizes)

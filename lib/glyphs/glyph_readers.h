@@ -9,7 +9,7 @@
 #include "glyph_image.h"
 #include "glyph_place.h"
 #include "source_glyphs.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 
 // Fills a glyph_set in ascending code order.
 struct set_builder {
@@ -35,26 +35,6 @@ inline glyph_image image_at(std::span<const std::uint8_t> file, const glyph_plac
 {
     return glyph_image{file, width, static_cast<int>(place.lines), place.first, place.pitch};
 }
-
-// The codes a set of the given coding may hold, in ascending order: the
-// 94 x 94 JIS plane, or 0-255.
-inline bool next_code(glyph_coding coding, std::int32_t& code)
-{
-    if (coding == glyph_coding::single_byte) {
-        code = code < 0 ? 0 : code + 1;
-        return code <= 0xFF;
-    }
-    if (code < 0x2121)
-        code = 0x2121;
-    else if ((code & 0xFF) < 0x7E)
-        ++code;
-    else
-        code = code + 0x100 - 0x7E + 0x21;
-    return code <= 0x7E7E;
-}
-
-// The Unicode scalar of a set code, -1 where it has none.
-std::int32_t unicode_of(glyph_coding coding, std::int32_t code);
 
 // Looks a set code's character up in a Unicode source, under its standard
 // code point and then under the alternate that fonts also use; `find` gives

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "jis_unicode.h"
+#include "char_codes.h"
 
 std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32_t code)
 {
@@ -14,10 +14,10 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
     if (to == glyph_coding::unicode && std::binary_search(set.jis_roman.begin(), set.jis_roman.end(), code))
         return jis0201_roman_unicode(code);
     if (to == glyph_coding::unicode)
-        return from == glyph_coding::jis0208 ? jis0208_to_unicode(code) : jis0201_to_unicode(code);
+        return unicode_of(from, code);
     if (from != glyph_coding::unicode)
         return -1;
-    return to == glyph_coding::jis0208 ? unicode_to_jis0208(code) : unicode_to_jis0201(code);
+    return code_of_unicode(to, code);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class glyph_coding { jis0208, single_byte, unicode };
+#include "char_codes.h"
 
 // What a source says of itself, carried into a BDF output; empty where it
 // says nothing, and the writer's defaults stand.

@@ -4,31 +4,23 @@
 #include <cstring>
 
 #include "hex_digits.h"
-#include "jis_code.h"
-#include "jis_unicode.h"
+#include "char_codes.h"
 
 namespace {
 
 // The label of a code; -1 for a code with none in that coding.
 std::int64_t label_of(glyph_coding coding, sheet_labels labels, std::int32_t code)
 {
-    if (labels == sheet_labels::own)
-        return code;
-    const bool single = coding == glyph_coding::single_byte;
-    std::int32_t jis = code;
-    if (coding == glyph_coding::unicode)
-        jis = unicode_to_jis0208(code);
+    const code_names names = names_of_code(coding, code);
     switch (labels) {
     case sheet_labels::own:
-        break;
+        return code;
     case sheet_labels::unicode:
-        if (coding == glyph_coding::unicode)
-            return code;
-        return single ? jis0201_to_unicode(code) : jis0208_to_unicode(code);
+        return names.unicode;
     case sheet_labels::jis:
-        return jis;
+        return names.jis;
     case sheet_labels::sjis:
-        return single ? code : jis < 0 ? -1 : jis_to_sjis(jis);
+        return names.sjis;
     }
     return code;
 }

@@ -817,11 +817,11 @@ std::vector<std::string> text_warnings(const command_line& cl, const code_select
     std::vector<std::int32_t> lacking;
     const glyph_coding other = set.coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
     for (const std::int32_t c : keep.text) {
-        const std::int32_t code = set_code_of_character(set.coding, c);
+        const std::int32_t code = code_of_character(set.coding, c);
         if (code >= 0 && !std::binary_search(set.codes.begin(), set.codes.end(), code))
             lacking.push_back(c);
         else if (code < 0)
-            (set_code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
+            (code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
     }
     const std::size_t shown = cl.verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())

@@ -13,7 +13,7 @@
 #include "font_builders.h"
 #include "font_models.h"
 #include "fontx2_font.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 namespace font_checks {
 

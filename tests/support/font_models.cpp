@@ -1,7 +1,7 @@
 #include "font_models.h"
 
 #include "font_builders.h"
-#include "jis_code.h"
+#include "char_codes.h"
 
 namespace model {
 
