@@ -1,9 +1,49 @@
 # Holds lib/ to its layers: a file includes only files of its own folder and
-# of the folders below it (font, port, sheet, programs, lowest first), and no
-# two files include each other through any chain. A file and its header count
-# as one, so a circle through a .cpp is a circle too.
+# of the folders its folder may use (the table below), and no two files
+# include each other through any chain. A file and its header count as one,
+# so a circle through a .cpp is a circle too.
 #   cmake -DLIB_DIR=lib -P tests/include_layers.cmake
-set(layers formats system glyphs freetype png programs)
+# A folder, and the folders its files may include besides their own. The
+# folders named after a library (or the system) are the only ones that call
+# it; formats and glyphs use the C++ library alone.
+set(layer_table
+  "formats:"
+  "system:   formats"
+  "glyphs:   formats"
+  "freetype: formats system glyphs"
+  "png:      formats glyphs"
+  "programs: formats system glyphs freetype png"
+)
+set(layers "")
+foreach(row ${layer_table})
+  string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${row}")
+  set(layer "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" row_uses)
+  separate_arguments(row_uses UNIX_COMMAND "${row_uses}")
+  list(APPEND layers "${layer}")
+  set(may_use_${layer} ${row_uses})
+endforeach()
+# The table itself: a folder may use what the folders it uses may use, and
+# only folders listed before it, so that it has no circle.
+set(failures "")
+set(seen "")
+foreach(layer ${layers})
+  foreach(used ${may_use_${layer}})
+    list(FIND seen "${used}" at)
+    if(at LESS 0)
+      string(APPEND failures "\n  the table lets ${layer} use ${used}, which is not a folder listed before it")
+      continue()
+    endif()
+    foreach(below ${may_use_${used}})
+      list(FIND may_use_${layer} "${below}" at)
+      if(at LESS 0)
+        string(APPEND failures "\n  the table lets ${layer} use ${used} but not ${below}, which ${used} uses")
+      endif()
+    endforeach()
+  endforeach()
+  list(APPEND seen "${layer}")
+endforeach()
+
 get_filename_component(LIB_DIR "${LIB_DIR}" ABSOLUTE)
 
 file(GLOB_RECURSE files RELATIVE "${LIB_DIR}" "${LIB_DIR}/*.h" "${LIB_DIR}/*.cpp" "${LIB_DIR}/*.inc")
@@ -17,7 +57,6 @@ foreach(file ${files})
   set(folder_of_${name} "${folder}")
 endforeach()
 
-set(failures "")
 set(units "")
 foreach(file ${files})
   get_filename_component(folder "${file}" DIRECTORY)
@@ -34,9 +73,10 @@ foreach(file ${files})
     if(NOT DEFINED folder_of_${included})
       continue()  # a header of the tests or of a library outside lib/
     endif()
-    list(FIND layers "${folder_of_${included}}" included_level)
-    if(included_level GREATER level)
-      string(APPEND failures "\n  ${file} includes ${folder_of_${included}}/${included}, a layer above it")
+    set(included_folder "${folder_of_${included}}")
+    list(FIND may_use_${folder} "${included_folder}" allowed)
+    if(NOT included_folder STREQUAL folder AND allowed LESS 0)
+      string(APPEND failures "\n  ${file} includes ${included_folder}/${included}, which ${folder} may not use")
     endif()
     get_filename_component(target "${included}" NAME_WE)
     if(NOT target STREQUAL unit)

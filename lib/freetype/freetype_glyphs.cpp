@@ -1,6 +1,8 @@
 // Every format FreeType reads (BDF, PCF, TrueType/OpenType, Windows FNT/FON)
 // as a glyph source. FreeType parses; every size and code it hands back is
 // checked here before it is used.
+#include "freetype_glyphs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -5,6 +5,7 @@
 
 #include "file_image.h"
 #include "fontx2_font.h"
+#include "freetype_glyphs.h"
 #include "glyph_readers.h"
 #include "glyph_bold.h"
 #include "gzip_file.h"

@@ -102,7 +102,5 @@ inline glyph_width width_of_cell(int width, int height)
 
 source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options);
 source_glyphs read_btron_glyphs(const btron_view& font, const source_options& options);
-// Fails with port_failure::not_freetype when FreeType does not know the file.
-source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options);
 // A BTRON font of plain cells whose code range lies in the JIS plane.
 bool is_btron_font(const btron_view& font);
