@@ -8,18 +8,6 @@
 
 namespace {
 
-// The header through the layout the reader uses.
-fontx2_header header(const glyph_set& set, const std::string& name, int code_type)
-{
-    fontx2_header h;
-    std::copy_n(fontx2_signature, fontx2_signature_size, h.signature.begin());
-    std::copy_n(name.begin(), std::min(name.size(), fontx2_name_size), h.name.begin());
-    h.width = static_cast<std::uint8_t>(set.cell_width);
-    h.height = static_cast<std::uint8_t>(set.cell_height);
-    h.code_type = static_cast<std::uint8_t>(code_type);
-    return h;
-}
-
 // Runs of consecutive codes; when there are more than a CodeTable holds,
 // the narrowest gaps are closed (closing one leaves the others as they are).
 std::vector<code_range> code_table_runs(const std::vector<std::int32_t>& codes)
@@ -70,6 +58,19 @@ void add_record(fontx2_plan& plan, std::size_t glyph, bool blank)
 
 }  // namespace
 
+std::vector<std::uint8_t> fontx2_head(std::string_view name, int width, int height, int code_type,
+                                      std::span<const code_range> table)
+{
+    // The header through the layout the reader uses.
+    fontx2_header h;
+    std::copy_n(fontx2_signature, fontx2_signature_size, h.signature.begin());
+    std::copy_n(name.begin(), std::min(name.size(), fontx2_name_size), h.name.begin());
+    h.width = static_cast<std::uint8_t>(width);
+    h.height = static_cast<std::uint8_t>(height);
+    h.code_type = static_cast<std::uint8_t>(code_type);
+    return fontx2_head_record(h, table);
+}
+
 std::string fontx2_name_of(const std::string& name)
 {
     std::string out;
@@ -85,7 +86,7 @@ fontx2_plan plan_fontx2(const glyph_set& set, const std::string& name)
     fontx2_plan plan;
     plan.record_size = glyph_bytes(set);
     if (set.coding == glyph_coding::single_byte) {
-        plan.head = fontx2_head_record(header(set, name, 0));
+        plan.head = fontx2_head(name, set.cell_width, set.cell_height, 0);
         std::size_t next = 0;
         for (std::int32_t code = 0; code < 256; ++code) {
             const bool held = next < set.codes.size() && set.codes[next] == code;
@@ -112,7 +113,7 @@ fontx2_plan plan_fontx2(const glyph_set& set, const std::string& name)
         glyphs.push_back(i);
     }
     const std::vector<code_range> runs = code_table_runs(codes);
-    plan.head = fontx2_head_record(header(set, name, 1), runs);
+    plan.head = fontx2_head(name, set.cell_width, set.cell_height, 1, runs);
     std::size_t next = 0;
     for (const code_range& run : runs) {
         for (std::int32_t code = run.start; code <= run.end; ++code) {

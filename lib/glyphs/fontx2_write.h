@@ -3,7 +3,9 @@
 // Zenkaku from a JIS X 0208 set (a Shift_JIS CodeTable) or a Unicode set.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "byte_sink.h"
@@ -36,6 +38,12 @@ struct fontx2_plan {
     std::size_t dropped = 0;  // glyphs whose code a CodeTable cannot hold
     std::size_t file_size() const { return head.size() + records * record_size; }
 };
+
+// The header and, for Zenkaku (`code_type` 1), the CodeTable: what comes
+// before the glyphs. `name` is the FontName, its first 8 bytes stored (a
+// shorter one padded with zeros).
+std::vector<std::uint8_t> fontx2_head(std::string_view name, int width, int height, int code_type,
+                                      std::span<const code_range> table = {});
 
 // `name` is the FontName as it is to be stored: 8 bytes, padded with blanks.
 fontx2_plan plan_fontx2(const glyph_set& set, const std::string& name);

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "btron_view.h"
 #include "char_transfer.h"
 #include "exit_status.h"
 #include "fontx2_view.h"
+#include "fontx2_write.h"
 #include "char_codes.h"
 #include "image_bytes.h"
 #include "pending_file.h"
@@ -33,17 +35,8 @@ constexpr std::array<code_range, 42> zenkaku_code_table = {{
     {0xFB40, 0xFBFC}, {0xFC40, 0xFC4B},
 }};
 
-// The header and, for the full-width file, the fixed CodeTable.
-std::vector<std::uint8_t> head_record(std::uint8_t width, std::uint8_t height, std::uint8_t code_type)
-{
-    fontx2_header header;
-    std::copy_n(fontx2_signature, fontx2_signature_size, header.signature.begin());
-    std::copy_n("Q-LANTRA", fontx2_name_size, header.name.begin());
-    header.width = width;
-    header.height = height;
-    header.code_type = code_type;
-    return fontx2_head_record(header, zenkaku_code_table);
-}
+// The FontName of every file harvested.
+constexpr std::string_view harvest_name = "Q-LANTRA";
 
 // The cell of a JIS code into the start of the record; a code the font has no
 // cell for leaves the record as it was.
@@ -76,7 +69,8 @@ int harvest_zenkaku(std::string* why)
         return status_failed;
     errno = 0;
     pending_file out;
-    if (!open_pending_file(out, zenkaku_fontx2_name) || !write_pending_file(out, head_record(16, 16, 1)))
+    if (!open_pending_file(out, zenkaku_fontx2_name) ||
+        !write_pending_file(out, fontx2_head(harvest_name, 16, 16, 1, zenkaku_code_table)))
         return write_failed(zenkaku_fontx2_name, why);
 
     for (const code_range& block : zenkaku_code_table) {
@@ -107,9 +101,9 @@ int harvest_hankaku(std::string* why)
     errno = 0;
     pending_file out16;
     pending_file out19;
-    if (!open_pending_file(out16, hankaku16_fontx2_name) || !write_pending_file(out16, head_record(8, 16, 0)))
+    if (!open_pending_file(out16, hankaku16_fontx2_name) || !write_pending_file(out16, fontx2_head(harvest_name, 8, 16, 0)))
         return write_failed(hankaku16_fontx2_name, why);
-    if (!open_pending_file(out19, hankaku19_fontx2_name) || !write_pending_file(out19, head_record(8, 19, 0)))
+    if (!open_pending_file(out19, hankaku19_fontx2_name) || !write_pending_file(out19, fontx2_head(harvest_name, 8, 19, 0)))
         return write_failed(hankaku19_fontx2_name, why);
 
     for (std::int32_t code = 0; code < 256; ++code) {
