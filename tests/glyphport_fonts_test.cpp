@@ -310,6 +310,42 @@ TEST(glyphport_fonts, bold_thickens_strikes_and_outlines)
             << std::hex << code;
 }
 
+TEST(glyphport_fonts, bold_keeps_a_flat_outline_and_the_clip_warning_names_a_cell_that_clips_none)
+{
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    scratch_dir dir;
+    // U+FFE3 is a bar one dot high at 16 pixels with the font's hinting: an
+    // outline FreeType cannot thicken, kept as drawn and thickened as a bitmap.
+    const full_run_result flat = glyphport(dir, {"-v", "--size", "16", "--bold", "--hinting", "font", "--range",
+                                                 "U+FFE3-U+FFE3", ipa_gothic.string(), "flat.bdf"});
+    ASSERT_EQ(flat.status, 0) << flat.err;
+    EXPECT_NE(flat.err.find("1 glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn"),
+              std::string::npos)
+        << flat.err;
+    EXPECT_NE(flat.err.find("1 glyphs written"), std::string::npos) << flat.err;
+
+    // The cell each warning names, asked for, clips nothing.
+    const std::vector<std::vector<std::string>> runs = {
+        {"--bold", "--cell", "8x16", sample_path("shnmk16min.fnt"), "out.fnt"},
+        {"--size", "16", "--bold", "--hinting", "font", "--range", "U+FF3F-U+FFE3", ipa_gothic.string(), "out.bdf"},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const full_run_result run = glyphport(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string cell = hinted_cell(run.err);
+        ASSERT_NE(cell, "") << args[args.size() - 2] << ": " << run.err;
+        std::vector<std::string> held = {"--cell", cell};
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (args[i] == "--cell")
+                ++i;
+            else
+                held.push_back(args[i]);
+        const full_run_result again = glyphport(dir, held);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.err.find("clipped"), std::string::npos) << cell << ": " << again.err;
+    }
+}
+
 TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
 {
     REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");

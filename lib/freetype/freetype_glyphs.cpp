@@ -350,20 +350,35 @@ FT_Int32 load_flags_of(hinting_mode hinting)
     return render | FT_LOAD_NO_HINTING;
 }
 
+// How a glyph came out of load_glyph.
+enum class glyph_load { failed, drawn, thickened_as_drawn };
+
 // Loads and draws a glyph, a dot bolder when asked: an outline before it is
-// drawn, a strike's bitmap after.
-bool load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags, bool bold)
+// drawn, a strike's bitmap after. An outline FreeType cannot thicken (a flat
+// or empty one) is drawn as it is and thickened as a strike's bitmap would
+// be; a glyph FreeType draws is never lost to --bold.
+glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags, bool bold)
 {
     if (!bold)
-        return FT_Load_Glyph(face, index, flags) == 0;
+        return FT_Load_Glyph(face, index, flags) == 0 ? glyph_load::drawn : glyph_load::failed;
     if (FT_Load_Glyph(face, index, flags & ~FT_LOAD_RENDER) != 0)
-        return false;
+        return glyph_load::failed;
     const FT_GlyphSlot slot = face->glyph;
-    if (slot->format == FT_GLYPH_FORMAT_BITMAP)
-        return FT_GlyphSlot_Own_Bitmap(slot) == 0 && FT_Bitmap_Embolden(library, &slot->bitmap, bold_strength, 0) == 0;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && FT_Outline_EmboldenXY(&slot->outline, bold_strength, 0) != 0)
-        return false;
-    return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+    glyph_load drawn = glyph_load::drawn;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (FT_Outline_EmboldenXY(&slot->outline, bold_strength, 0) != 0)
+            drawn = glyph_load::thickened_as_drawn;
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+            return glyph_load::failed;
+        if (drawn == glyph_load::drawn)
+            return drawn;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || FT_GlyphSlot_Own_Bitmap(slot) != 0)
+        return glyph_load::failed;
+    // Where even the bitmap cannot be thickened, the glyph stays as drawn.
+    if (FT_Bitmap_Embolden(library, &slot->bitmap, bold_strength, 0) != 0)
+        drawn = glyph_load::thickened_as_drawn;
+    return drawn;
 }
 
 // The glyph index of a set code that is to be read, -1 where there is none.
@@ -424,19 +439,24 @@ struct glyph_origin {
 
 // Loads every glyph of the set the face holds, in code order, and hands each
 // to `take` as (code, image, origin, roman); the image lives until `take`
-// returns.
+// returns. Returns how many of them --bold thickened as drawn.
 template <typename Take>
-void walk_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
+std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
                  const source_options& options, Take&& take)
 {
     const FT_Int32 load_flags = load_flags_of(options.hinting);
+    std::size_t thickened_as_drawn = 0;
     for (std::int32_t code = -1; next_code(set, code);) {
         bool roman = false;
         if (code > last_code)
             break;
         const std::int64_t index = wanted_glyph(face, coding, set, code, options, roman);
-        if (index < 0 || !load_glyph(library, face, static_cast<FT_UInt>(index), load_flags, options.bold))
+        const glyph_load loaded = index < 0 ? glyph_load::failed
+                                            : load_glyph(library, face, static_cast<FT_UInt>(index), load_flags,
+                                                         options.bold);
+        if (loaded == glyph_load::failed)
             continue;
+        thickened_as_drawn += loaded == glyph_load::thickened_as_drawn;
         const FT_GlyphSlot slot = face->glyph;
         std::optional<converted_bitmap> converted;
         glyph_image image;
@@ -449,6 +469,7 @@ void walk_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_c
                                   static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0)};
         take(code, image, origin, roman);
     }
+    return thickened_as_drawn;
 }
 
 // The loaded glyphs' copies, in code order.
@@ -512,6 +533,23 @@ void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::s
         own_height = face->available_sizes[0].height;
     width = std::clamp(advances.widest, width, max_cell_size);
     height = static_cast<int>(std::clamp<long>(own_height, height, max_cell_size));
+}
+
+// The cell the clip warning names: the one that holds every glyph, no
+// smaller than the cell they were placed in, made taller until the baseline
+// a run with that cell would choose clips none of them; 0 x 0 where FONTX2
+// has no such cell.
+cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, int width, int height)
+{
+    cell_size hold = holding_cell(inks);
+    if (hold.width == 0 || hold.height == 0)
+        return {};
+    hold.width = std::max(hold.width, width);
+    hold.height = std::max(hold.height, height);
+    for (; hold.height <= max_cell_size; ++hold.height)
+        if (clipped_glyphs(inks, hold.width, hold.height, choose_baseline(face, inks, hold.height)) == 0)
+            return hold.width <= max_cell_size ? hold : cell_size{};
+    return {};
 }
 
 }  // namespace
@@ -617,7 +655,8 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
             inks.push_back(ink_of(cell_image(placed, i), 0, trial_baseline));
         measuring = true;
     };
-    walk_glyphs(library, face.get(), coding, set, last_code, options,
+    out.result.thickened_as_drawn = walk_glyphs(
+        library, face.get(), coding, set, last_code, options,
                 [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
                     if (scalable) {
                         inks.push_back(ink_of(image, origin.left, origin.top));
@@ -667,7 +706,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         if (cell_height != implied_height)
             baseline = choose_baseline(face.get(), inks, cell_height);
     }
-    const cell_size hold = holding_cell(inks);
+    const cell_size hold = holding_hint(face.get(), inks, cell_width, cell_height);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
     if (trying && baseline == trial_baseline && cell_width == trial.result.set.cell_width &&

@@ -29,8 +29,13 @@ namespace {
 // The glyphs of a source read in cells, a dot bolder when asked.
 source_glyphs bolder(source_glyphs result, const source_options& options)
 {
-    if (options.bold && !result.error && !embolden_cells(result.set, result.clipped))
+    if (!options.bold || result.error)
+        return result;
+    if (!embolden_cells(result.set, result.clipped))
         result.error.failure = port_failure::cannot_embolden;
+    // Each glyph grows a dot to the right of the cell it was read in.
+    if (result.holding_width > 0)
+        result.holding_width = result.holding_width < max_cell_size ? result.holding_width + 1 : 0;
     return result;
 }
 

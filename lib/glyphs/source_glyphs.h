@@ -52,4 +52,7 @@ struct source_glyphs {
     int holding_height = 0;
     port_error error;         // why nothing was read; none on success
     std::string note;         // what of the source was left out and why, for -v
+    // Glyphs whose outlines --bold could not thicken (flat or empty ones),
+    // kept as drawn or thickened as bitmaps.
+    std::size_t thickened_as_drawn = 0;
 };

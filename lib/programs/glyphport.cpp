@@ -905,6 +905,9 @@ int run(const command_line& cl)
         say(cl.output, "warning: " + warning);
     if (cl.verbose && !source.note.empty())
         say(cl.input, source.note);
+    if (cl.verbose && source.thickened_as_drawn > 0)
+        say(cl.input, std::to_string(source.thickened_as_drawn) +
+                          " glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn");
     if (cl.verbose)
         say(cl.output, std::to_string(set.codes.size()) + " glyphs written, " + std::to_string(missing) +
                            " characters of the set without a glyph, " + std::to_string(clipped.size()) +

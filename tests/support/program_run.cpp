@@ -349,3 +349,14 @@ std::map<std::uint32_t, std::string> dumped_glyphs(const std::string& inspector,
             glyphs[block.code] = block.text;
     return glyphs;
 }
+
+std::string hinted_cell(const std::string& err)
+{
+    const std::string before = "; --cell ";
+    const std::size_t at = err.find(before);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + before.size();
+    const std::size_t end = err.find(' ', from);
+    return err.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}

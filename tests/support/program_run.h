@@ -145,6 +145,10 @@ std::map<std::string, bytes> snapshot(const std::filesystem::path& dir);
 // Offset of the first byte in which two files differ, -1 when they are equal.
 std::int64_t first_difference(const bytes& a, const bytes& b);
 
+// The cell a glyphport clip warning says holds every glyph, as "WxH";
+// empty where it names none.
+std::string hinted_cell(const std::string& err);
+
 // A file of samples/, by name.
 std::string sample_path(const std::string& name);
 bytes read_sample(const std::string& name);
