@@ -185,6 +185,18 @@ TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and
               "glyph\n");
 }
 
+TEST(glyphport_sources, bold_keeps_a_blank_glyph_of_a_strike)
+{
+    // A space has no bitmap to thicken; it is still a glyph of the font.
+    scratch_dir dir;
+    const std::vector<bdf_glyph> glyphs = {bdf_glyph{0x20, 0, 0, 0, 0, {}, 8}, bdf_box_glyph(0x41, 7, 16, 2, 1)};
+    write_text(dir / "space.bdf", bdf_font("ISO10646", "1", 16, 14, 2, glyphs));
+    const full_run_result run = glyphport(dir, {"-v", "--bold", "space.bdf", "out.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "glyphport: out.fnt: 2 glyphs written, 156 characters of the set without a glyph, 0 glyphs "
+                       "clipped\n");
+}
+
 TEST(glyphport_sources, a_bitmap_font_larger_than_fontx2_holds_is_refused_however_wide_its_glyphs)
 {
     // Glyphs narrower and wider than the 300-pixel strike: the font's own

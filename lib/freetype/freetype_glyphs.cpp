@@ -373,7 +373,12 @@ glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 
         if (drawn == glyph_load::drawn)
             return drawn;
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP || FT_GlyphSlot_Own_Bitmap(slot) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+        return glyph_load::failed;
+    // A blank glyph (a space) has nothing to thicken.
+    if (slot->bitmap.buffer == nullptr || slot->bitmap.rows == 0 || slot->bitmap.width == 0)
+        return drawn;
+    if (FT_GlyphSlot_Own_Bitmap(slot) != 0)
         return glyph_load::failed;
     // Where even the bitmap cannot be thickened, the glyph stays as drawn.
     if (FT_Bitmap_Embolden(library, &slot->bitmap, bold_strength, 0) != 0)
