@@ -21,7 +21,7 @@
 #include "fontx2_write.h"
 #include "glyph_recode.h"
 #include "glyph_sheet.h"
-#include "glyph_source.h"
+#include "input_formats.h"
 #include "png_write.h"
 #include "program_run.h"
 #include "programs.h"

@@ -14,7 +14,7 @@
 #include FT_FREETYPE_H
 
 // Before font_builders.h, whose fontx2_header() would hide the library's type.
-#include "glyph_source.h"
+#include "input_formats.h"
 
 #include "expected_text.h"
 #include "font_builders.h"

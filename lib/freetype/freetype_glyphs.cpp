@@ -22,7 +22,7 @@
 #include "face_description.h"
 #include "glyph_fit.h"
 #include "freetype_library.h"
-#include "glyph_readers.h"
+#include "reader_common.h"
 #include "char_codes.h"
 
 namespace {

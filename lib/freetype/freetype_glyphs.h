@@ -1,10 +1,10 @@
 #pragma once
 // The reader of every format FreeType reads: BDF, PCF, TrueType/OpenType,
-// Windows FNT/FON; one of the readers glyph_source joins.
+// Windows FNT/FON; one of the readers input_formats joins.
 #include <cstdint>
 #include <span>
 
-#include "source_glyphs.h"
+#include "reader_interface.h"
 
 // Fails with port_failure::not_freetype when FreeType does not know the file.
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options);

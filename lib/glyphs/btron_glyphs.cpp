@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "btron_view.h"
-#include "glyph_readers.h"
+#include "reader_common.h"
 #include "char_codes.h"
 
 bool is_btron_font(const btron_view& font)

@@ -1,7 +1,7 @@
 // FONTX2 files as a glyph source: Hankaku fonts by their single-byte codes,
 // Zenkaku fonts by a CodeTable of Shift_JIS or of Unicode codes.
 #include "fontx2_view.h"
-#include "glyph_readers.h"
+#include "reader_common.h"
 #include "char_codes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hex_digits.h"
+#include "label_text.h"
 #include "char_codes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hex_digits.h"
+#include "label_text.h"
 
 namespace {
 

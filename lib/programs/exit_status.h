@@ -1,6 +1,8 @@
 #pragma once
 
-// The status of every failed run, and of every run of the inspectors.
+// The status of a failed run of cellscope, gridscope, glyphgraft and
+// glyphharvest, and of every run of the inspectors. glyphport ends as Unix
+// programs do instead: 1 for a failed run, 2 for a wrong command line.
 inline constexpr int status_failed = 255;
 
 #include <cstdio>

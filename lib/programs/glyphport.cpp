@@ -24,7 +24,7 @@
 #include "fontx2_write.h"
 #include "glyph_recode.h"
 #include "glyph_sheet.h"
-#include "glyph_source.h"
+#include "input_formats.h"
 #include "pending_file.h"
 #include "platform.h"
 #include "port_error.h"

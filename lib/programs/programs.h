@@ -14,7 +14,7 @@ int glyphgraft_main(int argc, char** argv);
 // glyphharvest z|h: FONTX2 fonts from the full-width or half-width system font.
 int glyphharvest_main(int argc, char** argv);
 // glyphport [options] INPUT OUTPUT: a font of any format it reads into
-// FONTX2 or BDF, or drawn as a PNG sheet.
+// FONTX2, BDF or C source, or drawn as a PNG sheet.
 int glyphport_main(int argc, char** argv);
 
 // Called with each glyph sheet glyphport draws, before it is written: the web

@@ -1,5 +1,5 @@
 #pragma once
-
+// The text of a glyph sheet's labels: codes in hexadecimal, drawn in dots.
 #include <cstdint>
 
 #include "grey_image.h"

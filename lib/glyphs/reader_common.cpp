@@ -1,4 +1,4 @@
-#include "glyph_readers.h"
+#include "reader_common.h"
 
 #include <algorithm>
 

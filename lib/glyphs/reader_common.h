@@ -1,6 +1,6 @@
 #pragma once
 // What the readers of each source format share, below them all; private to
-// glyph_source.
+// input_formats.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -8,7 +8,7 @@
 #include "btron_view.h"
 #include "glyph_image.h"
 #include "glyph_place.h"
-#include "source_glyphs.h"
+#include "reader_interface.h"
 #include "char_codes.h"
 
 // Fills a glyph_set in ascending code order.

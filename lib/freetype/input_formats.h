@@ -6,7 +6,7 @@
 #include <span>
 
 #include "glyph_set.h"
-#include "source_glyphs.h"
+#include "reader_interface.h"
 
 source_glyphs read_source(std::span<const std::uint8_t> file, const source_options& options);
 

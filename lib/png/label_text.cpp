@@ -1,4 +1,4 @@
-#include "hex_digits.h"
+#include "label_text.h"
 
 #include <algorithm>
 #include <array>

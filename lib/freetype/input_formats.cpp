@@ -1,4 +1,4 @@
-#include "glyph_source.h"
+#include "input_formats.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include "file_image.h"
 #include "fontx2_font.h"
 #include "freetype_glyphs.h"
-#include "glyph_readers.h"
+#include "reader_common.h"
 #include "glyph_bold.h"
 #include "gzip_file.h"
 #include "char_codes.h"
