@@ -38,7 +38,7 @@ std::vector<fs::path> package_fonts(const std::string& package)
         return fonts;
     std::istringstream lines(listed.out);
     for (std::string line; std::getline(lines, line);) {
-        for (const char* ending : {".pcf", ".pcf.gz", ".bdf", ".bdf.gz", ".ttf", ".otf"})
+        for (const char* ending : {".pcf", ".pcf.gz", ".bdf", ".bdf.gz", ".ttf", ".otf", ".ttc"})
             if (line.ends_with(ending) && fs::is_regular_file(line))
                 fonts.emplace_back(line);
     }
@@ -48,7 +48,7 @@ std::vector<fs::path> package_fonts(const std::string& package)
 
 bool is_outline(const fs::path& font)
 {
-    return font.extension() == ".ttf" || font.extension() == ".otf";
+    return font.extension() == ".ttf" || font.extension() == ".otf" || font.extension() == ".ttc";
 }
 
 // A BDF file as glyphport writes it: one box for the font and every glyph.
@@ -325,13 +325,74 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
     }
 }
 
+// The sizes each package's fonts are taken at: a bitmap font's own, an
+// outline font's at three sizes.
+std::vector<std::vector<std::string>> sizes_of(bool outlines)
+{
+    if (!outlines)
+        return {{}};
+    return {{"--size", "12"}, {"--size", "16"}, {"--size", "24"}};
+}
+
+TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
+{
+    std::vector<fs::path> fonts;
+    for (const fs::path& font : package_fonts(GetParam().package))
+        if (is_outline(font) == GetParam().outlines)
+            fonts.push_back(font);
+    if (fonts.empty())
+        GTEST_SKIP() << GetParam().package << " is not installed (or has no such fonts); scripts/deps.sh installs it";
+    // Texts of glyphs that reach far above and below the baseline, and of
+    // glyphs that stay near it: each would choose other rows for itself.
+    const std::vector<std::vector<std::string>> keeps = {
+        {}, {"--text", "髙龍僕｜「」（）gjpqyQ|()[]{}ÅÉÇ_ｶﾞ"}, {"--text", "一二三ーロ口acemnorsuvwxz~-=ｰ"},
+        {"--text", "..,,"}};
+    scratch_dir dir;
+    for (std::size_t n = 0; n < fonts.size(); ++n) {
+        if (address_sanitizer && n % 8 != 0)
+            continue;
+        for (const std::vector<std::string>& size : sizes_of(GetParam().outlines)) {
+            std::string what = fonts[n].filename().string();
+            for (const std::string& option : size)
+                what += " " + option;
+            std::string first;
+            std::string first_run;
+            int written = 0;
+            for (const char* width : {"--full", "--half"}) {
+                for (const std::vector<std::string>& keep : keeps) {
+                    std::vector<std::string> args = size;
+                    args.push_back(width);
+                    args.insert(args.end(), keep.begin(), keep.end());
+                    args.insert(args.end(), {fonts[n].string(), "out.bdf"});
+                    const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
+                    const std::string run = what + " " + width + (keep.empty() ? "" : " --text " + keep[1]);
+                    // A set the font has no glyph of, or none of the text.
+                    if (ported.status == 1 && ported.err.find("no glyph") != std::string::npos)
+                        continue;
+                    ASSERT_EQ(ported.status, 0) << run << ": " << ported.err;
+                    const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+                    const std::string rows = std::to_string(out.height) + " rows, baseline " + std::to_string(out.ascent);
+                    ++written;
+                    if (first.empty()) {
+                        first = rows;
+                        first_run = run;
+                    }
+                    EXPECT_EQ(rows, first) << run << " against " << first_run;
+                }
+            }
+            EXPECT_GT(written, 0) << what;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(packages, debian_fonts,
                          testing::Values(sweep_case{"xfonts-mplus", false}, sweep_case{"xfonts-wqy", false},
                                          sweep_case{"xfonts-jmk", false}, sweep_case{"xfonts-kaname", false},
                                          sweep_case{"xfonts-shinonome", false}, sweep_case{"xfonts-unifont", false},
                                          sweep_case{"fonts-vlgothic", true}, sweep_case{"fonts-misaki", true},
                                          sweep_case{"fonts-ipafont-gothic", true},
-                                         sweep_case{"fonts-ipaexfont-gothic", true}),
+                                         sweep_case{"fonts-ipaexfont-gothic", true},
+                                         sweep_case{"fonts-wqy-zenhei", true}),
                          [](const testing::TestParamInfo<sweep_case>& info) {
                              std::string name = info.param.package;
                              std::replace(name.begin(), name.end(), '-', '_');

@@ -258,13 +258,11 @@ int preferred_baseline(FT_Face face, int cell_height)
     return baseline_row(face, cell_height);
 }
 
-// The baseline row: where the fewest glyphs lose ink, the row the font asks
-// for among equals; while the font's box fits the cell, only a row that keeps
-// the box inside it, so that no glyph the box holds is cut.
-int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
+// The range of rows choose_baseline may take for the cell's baseline.
+void baseline_range(FT_Face face, int height, int& lowest, int& highest)
 {
-    int lowest = 0;
-    int highest = height;
+    lowest = 0;
+    highest = height;
     long ascender = 0;
     long descender = 0;
     if (font_box(face, ascender, descender)) {
@@ -275,6 +273,16 @@ int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
             highest = height - below;
         }
     }
+}
+
+// The baseline row: where the fewest glyphs lose ink, the row the font asks
+// for among equals; while the font's box fits the cell, only a row that keeps
+// the box inside it, so that no glyph the box holds is cut.
+int choose_baseline(FT_Face face, std::span<const ink_extent> inks, int height)
+{
+    int lowest = 0;
+    int highest = height;
+    baseline_range(face, height, lowest, highest);
     return fitting_baseline(inks, height, preferred_baseline(face, height), lowest, highest);
 }
 
@@ -477,6 +485,73 @@ std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, 
     return thickened_as_drawn;
 }
 
+// A glyph of the font as the cell is chosen by: its rows (and columns), its
+// set and its advance in dots.
+struct font_glyph {
+    ink_extent ink;
+    glyph_coding set = glyph_coding::jis0208;
+    int advance = 0;
+};
+
+// Every glyph of both sets that the face holds, whichever are kept and
+// whichever set is written, for the one cell and baseline of the font at its
+// size: a bitmap's ink; an outline's ink where its box would leave a cell of
+// `height` on some row choose_baseline may take, else that box, which stands
+// for its ink there, so that only the few glyphs that reach beyond the font's
+// box are drawn. Emboldening widens a glyph only, so its rows are those drawn
+// without it.
+std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, source_coding coding,
+                                            std::int32_t last_code, const source_options& options, int height)
+{
+    const bool scalable = FT_IS_SCALABLE(face);
+    const FT_Int32 render_flags = load_flags_of(options.hinting);
+    const FT_Int32 flags = scalable ? render_flags & ~FT_LOAD_RENDER : render_flags;
+    int lowest = 0;
+    int highest = height;
+    baseline_range(face, height, lowest, highest);
+    std::vector<font_glyph> glyphs;
+    for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
+        for (std::int32_t code = -1; next_code(set, code) && code <= last_code;) {
+            bool roman = false;
+            const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
+            if (index < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(index), flags) != 0)
+                continue;
+            FT_GlyphSlot slot = face->glyph;
+            const long advance = (slot->advance.x + 32) >> 6;
+            font_glyph glyph{{}, set, static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0)};
+            const int top = slot->bitmap_top;
+            const int bottom = top - static_cast<int>(slot->bitmap.rows);  // the row under the box
+            const bool outline = scalable && slot->format == FT_GLYPH_FORMAT_OUTLINE;
+            if (outline && slot->bitmap.rows > 0 && slot->bitmap.width > 0 && height - highest >= -bottom &&
+                lowest >= top) {
+                glyph.ink = {false, slot->bitmap_left, slot->bitmap_left + static_cast<int>(slot->bitmap.width) - 1,
+                             -top, -bottom - 1};
+                glyphs.push_back(glyph);
+                continue;
+            }
+            if (outline && FT_Load_Glyph(face, static_cast<FT_UInt>(index), render_flags) != 0)
+                continue;
+            slot = face->glyph;
+            std::optional<converted_bitmap> converted;
+            glyph_image image;
+            if (!slot_image(library, slot, converted, image))
+                continue;
+            glyph.ink = ink_of(image, slot->bitmap_left, slot->bitmap_top);
+            glyphs.push_back(glyph);
+        }
+    }
+    return glyphs;
+}
+
+std::vector<ink_extent> inks_of(std::span<const font_glyph> glyphs)
+{
+    std::vector<ink_extent> inks;
+    inks.reserve(glyphs.size());
+    for (const font_glyph& glyph : glyphs)
+        inks.push_back(glyph.ink);
+    return inks;
+}
+
 // The loaded glyphs' copies, in code order.
 struct pooled_glyphs {
     glyph_pool pool;
@@ -542,9 +617,10 @@ void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::s
 
 // The cell the clip warning names: the one that holds every glyph, no
 // smaller than the cell they were placed in, made taller until the baseline
-// a run with that cell would choose clips none of them; 0 x 0 where FONTX2
-// has no such cell.
-cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, int width, int height)
+// a run with that cell would choose (from the font's glyphs, `font`) clips
+// none of them; 0 x 0 where FONTX2 has no such cell.
+cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span<const ink_extent> font, int width,
+                       int height)
 {
     cell_size hold = holding_cell(inks);
     if (hold.width == 0 || hold.height == 0)
@@ -552,9 +628,26 @@ cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, int width
     hold.width = std::max(hold.width, width);
     hold.height = std::max(hold.height, height);
     for (; hold.height <= max_cell_size; ++hold.height)
-        if (clipped_glyphs(inks, hold.width, hold.height, choose_baseline(face, inks, hold.height)) == 0)
+        if (clipped_glyphs(inks, hold.width, hold.height, choose_baseline(face, font, hold.height)) == 0)
             return hold.width <= max_cell_size ? hold : cell_size{};
     return {};
+}
+
+// The cell own_cell_where_needed gives the glyphs of one set of the font.
+void own_cell_of_set(FT_Face face, std::span<const font_glyph> glyphs, glyph_coding set, int baseline, int& width,
+                     int& height)
+{
+    advance_summary advances;
+    std::vector<ink_extent> inks;
+    for (const font_glyph& glyph : glyphs) {
+        if (glyph.set != set)
+            continue;
+        advances.any = true;
+        advances.all_wider = advances.all_wider && glyph.advance > width;
+        advances.widest = std::max(advances.widest, glyph.advance);
+        inks.push_back(glyph.ink);
+    }
+    own_cell_where_needed(face, advances, inks, baseline, width, height);
 }
 
 }  // namespace
@@ -606,17 +699,16 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     // Only a set read by its ASCII half has a note from choose_charmap.
     const bool ascii_only = !out.result.note.empty();
 
-    glyph_width kind = options.width;
+    // The set the font is made of: the one written unless the other is asked for.
+    glyph_width own_width = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
     bool roman = false;
-    if (kind == glyph_width::automatic) {
-        kind = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
-        if (coding == source_coding::unicode) {
-            const bool full = holds_kana_or_kanji([&](std::int32_t code) {
-                return glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0;
-            });
-            kind = full ? glyph_width::full : glyph_width::half;
-        }
+    if (coding == source_coding::unicode) {
+        const bool full = holds_kana_or_kanji([&](std::int32_t code) {
+            return glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0;
+        });
+        own_width = full ? glyph_width::full : glyph_width::half;
     }
+    const glyph_width kind = options.width == glyph_width::automatic ? own_width : options.width;
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
     const std::int32_t last_code = ascii_only ? 0x7F : 0xFFFF;
     int cell_width = options.cell_width > 0 ? options.cell_width : kind == glyph_width::full ? pixels : pixels / 2;
@@ -628,12 +720,9 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         if (out.result.error)
             return out.result;
     }
-    // Every glyph's ink, in turn, chooses the baseline and the cell before any
-    // glyph is placed. A scalable font's glyphs are kept meanwhile, for
-    // drawing them again costs more than keeping them. A bitmap font's are
-    // placed at once in the cell its size implies, on the baseline its box
-    // asks for, which nearly every font keeps; they are loaded again only
-    // where the cell or the baseline turns out otherwise.
+    // The cell and its baseline are chosen before any glyph is placed (below).
+    // A scalable font's glyphs are kept as they are drawn and placed after
+    // them; a bitmap font's are placed at once.
     const bool scalable = FT_IS_SCALABLE(face.get());
     // As many as the face has glyphs (the usual count), so that the lists are
     // not copied and their pages touched again as they grow.
@@ -644,14 +733,32 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         inks.reserve(expected);
         copies.glyphs.reserve(expected);
     }
-    advance_summary advances;
-    const int trial_baseline = choose_baseline(face.get(), {}, cell_height);
+    // The cell's rows and baseline come from every glyph of both sets, so that
+    // the two widths of a font and any characters kept line up; a bitmap
+    // font's own cell from the set the font is made of for the rows and from
+    // the set written for the width.
+    const std::vector<font_glyph> font = glyphs_of_both_sets(library, face.get(), coding, last_code, options, cell_height);
+    const std::vector<ink_extent> font_inks = inks_of(font);
+    int trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
+    const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
+    if (own_cell_possible) {
+        const glyph_coding own_set = own_width == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+        int own_cell_width = own_width == glyph_width::full ? pixels : pixels / 2;
+        int rows = cell_height;
+        own_cell_of_set(face.get(), font, own_set, trial_baseline, own_cell_width, rows);
+        int ignored_rows = cell_height;
+        own_cell_of_set(face.get(), font, set, trial_baseline, cell_width, ignored_rows);
+        if (rows != cell_height) {
+            cell_height = rows;
+            trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
+        }
+    }
     set_builder trial;
     const bool trying = !scalable && trial.start(set, cell_width, cell_height, trial_baseline, {});
-    // While every glyph lies wholly inside the trial cell, none is clipped
-    // there and that cell and baseline stand: no ink need be measured. The
-    // first that does not has the ink of those before it measured from their
-    // cells, which hold them whole.
+    // While every glyph lies wholly inside the cell, none is clipped and the
+    // cell holds them all: no ink need be measured. The first that does not
+    // has the ink of those before it measured from their cells, which hold
+    // them whole, for the cell that would hold every glyph.
     bool measuring = !trying;
     const auto measure_trial_cells = [&] {
         const glyph_set& placed = trial.result.set;
@@ -668,9 +775,6 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
                         pool_glyph(copies, code, image, origin, roman);
                         return;
                     }
-                    advances.any = true;
-                    advances.all_wider = advances.all_wider && origin.advance > cell_width;
-                    advances.widest = std::max(advances.widest, origin.advance);
                     const int top = trial_baseline - origin.top;
                     const bool inside = origin.left >= 0 && top >= 0 && image.width <= cell_width - origin.left &&
                                         image.rows <= cell_height - top;
@@ -694,46 +798,24 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         out.result.set.about = describe_face(face.get());
         return std::move(out.result);
     };
-    const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
-    if (!measuring && !(own_cell_possible && advances.all_wider && advances.any)) {
-        // Every glyph inside the trial cell: it holds them all.
+    if (!measuring) {
         out.result.holding_width = cell_width;
         out.result.holding_height = cell_height;
         return trial_result();
     }
-    if (!measuring)
-        measure_trial_cells();
-
-    int baseline = choose_baseline(face.get(), inks, cell_height);
-    if (own_cell_possible) {
-        const int implied_height = cell_height;
-        own_cell_where_needed(face.get(), advances, inks, baseline, cell_width, cell_height);
-        if (cell_height != implied_height)
-            baseline = choose_baseline(face.get(), inks, cell_height);
-    }
-    const cell_size hold = holding_hint(face.get(), inks, cell_width, cell_height);
+    const cell_size hold = holding_hint(face.get(), inks, font_inks, cell_width, cell_height);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
-    if (trying && baseline == trial_baseline && cell_width == trial.result.set.cell_width &&
-        cell_height == trial.result.set.cell_height)
+    if (trying)
         return trial_result();
     trial = {};
-    if (!out.start(set, cell_width, cell_height, baseline, face_family(face.get())))
+    if (!out.start(set, cell_width, cell_height, trial_baseline, face_family(face.get())))
         return out.result;
     out.result.set.about = describe_face(face.get());
-    if (!scalable) {
-        walk_glyphs(library, face.get(), coding, set, last_code, options,
-                    [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
-                        out.add(code, image, origin.left, baseline - origin.top, roman);
-                    });
-        if (owned.memory.exceeded)
-            out.result.error = exceeded_error(owned.memory);
-        return std::move(out.result);
-    }
     const std::vector<loaded_glyph>& glyphs = copies.glyphs;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const loaded_glyph& glyph = glyphs[i];
-        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, baseline - glyph.top, glyph.roman);
+        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, trial_baseline - glyph.top, glyph.roman);
         if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
             copies.pool.blocks[glyph.block] = {};
     }
