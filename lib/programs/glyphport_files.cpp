@@ -1,0 +1,74 @@
+#include "glyphport_files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "pending_file.h"
+#include "platform.h"
+
+loaded_input load_input(const std::string& name)
+{
+    load_failure why = load_failure::none;
+    loaded_input out;
+    if (name == "-") {
+        out.image = load_standard_input(&why);
+        out.error.failure = port_failure::empty_standard_input;
+    } else {
+        const file_kind kind = kind_of_file(name.c_str());
+        if (kind != file_kind::regular) {
+            out.error.failure = kind == file_kind::missing ? port_failure::no_such_file : port_failure::not_regular_file;
+            return out;
+        }
+        std::int32_t size = 0;
+        out.image = load_file(name.c_str(), 0, &size, &why);
+        out.error.failure = port_failure::unreadable;
+    }
+    if (!out.image.empty())
+        out.error = {};
+    else if (!load_failure_text(why).empty())
+        out.error = {port_failure::load_refused, load_failure_text(why)};
+    return out;
+}
+
+port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
+                        const port_error& gave_up)
+{
+    port_error failed;
+    errno = 0;
+    // Taken where the write failed, before anything else can set errno.
+    const auto fail = [&] {
+        if (!failed)
+            failed = {port_failure::cannot_write,
+                      name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str())};
+        return false;
+    };
+    const auto not_written = [&] { return failed ? failed : gave_up ? gave_up : port_error{port_failure::cannot_write, {}}; };
+    if (name == "-") {
+        const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
+            return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
+        };
+        const bool written = write(out);
+        if (!failed && std::fflush(stdout) != 0)
+            fail();
+        return written && !failed ? port_error{} : not_written();
+    }
+    // Runs that replace files in one folder take turns.
+    replace_lock lock("glyphport");
+    const char* const targets[] = {name.c_str()};
+    if (!lock_targets(lock, targets))
+        return {port_failure::cannot_write, "another run kept its folder busy"};
+    errno = 0;
+    pending_file file;
+    if (!open_pending_file(file, name.c_str())) {
+        fail();
+        return failed;
+    }
+    const byte_sink out = [&](std::span<const std::uint8_t> bytes) { return write_pending_file(file, bytes) || fail(); };
+    if (!write(out))
+        return not_written();
+    if (!close_pending_file(file) || !commit_pending_file(file))
+        fail();
+    return failed;
+}

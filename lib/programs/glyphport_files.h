@@ -1,0 +1,25 @@
+#pragma once
+// The files glyphport reads and writes: an input read whole, and an output
+// that replaces its target only once complete.
+#include <functional>
+#include <string>
+
+#include "byte_sink.h"
+#include "file_image.h"
+#include "port_error.h"
+
+// A file read whole, or why it cannot be.
+struct loaded_input {
+    file_image image;
+    port_error error;
+};
+
+// The file of that name, or standard input for "-".
+loaded_input load_input(const std::string& name);
+
+// Writes the output through `write`, to standard output for "-" or to a file
+// that replaces its target only once complete; why it could not: a failed
+// write with the system's reason where there is one (see
+// write_failure_reason), or `gave_up` where the writer gave up on its own.
+port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
+                        const port_error& gave_up);

@@ -1,0 +1,257 @@
+#include "glyphport_outputs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <utility>
+
+#include "bdf_write.h"
+#include "c_source_write.h"
+#include "compact_sheet.h"
+#include "fontx2_write.h"
+#include "glyph_recode.h"
+#include "glyph_sheet.h"
+#include "png_write.h"
+#include "programs.h"
+
+namespace {
+
+glyphport_sheet_observer sheet_observer = nullptr;
+glyphport_compact_sheet_observer compact_sheet_observer = nullptr;
+
+bool ends_with(const std::string& name, std::string_view suffix)
+{
+    return name.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// A sheet of the whole plane's lines; a text's characters, seldom neighbours
+// on the plane, and --compact make a compact one.
+bool plane_sheet(const command_line& cl)
+{
+    return !cl.compact && !cl.keep.has_text;
+}
+
+sheet_options plane_sheet_options(const command_line& cl, const glyph_set& set)
+{
+    sheet_options options{cl.scale > 0 ? cl.scale : default_sheet_scale(set)};
+    // A single range of the output's codes draws as a range always has.
+    const code_selection& keep = cl.keep;
+    if (keep.codes.size() == 1 && keep.shift_jis.empty() && keep.unicode.empty() && !keep.has_text) {
+        options.first = keep.codes[0].start;
+        options.last = keep.codes[0].end;
+    }
+    return options;
+}
+
+// A sheet refused, as glyphport's part tells a failure.
+port_error sheet_error(sheet_result result)
+{
+    return {port_failure::sheet_refused, sheet_result_text(result)};
+}
+
+// Why the plane's sheet of the codes a reader is about to draw would be
+// refused; none when it would not.
+port_error sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
+{
+    // A sheet's coding does not depend on how the source numbers its characters.
+    const glyph_coding coding = output_coding(cl, read.coding, source_coding::jis0208);
+    glyph_set shown;
+    shown.coding = coding;
+    shown.cell_width = read.cell_width;
+    shown.cell_height = read.cell_height;
+    for (const std::int32_t code : read.codes) {
+        const std::int32_t written = recode_glyph_code(read, coding, code);
+        if (written >= 0 && selects(keep, read.coding, coding, written))
+            shown.codes.push_back(written);
+    }
+    std::sort(shown.codes.begin(), shown.codes.end());
+    sheet_layout layout;
+    const sheet_result laid_out = lay_out_sheet_of_codes(shown, plane_sheet_options(cl, shown), layout);
+    return laid_out == sheet_result::too_large ? sheet_error(laid_out) : port_error{};
+}
+
+// An argument as a POSIX shell would take it back.
+std::string shell_word(const std::string& word)
+{
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalnum(byte) != 0 || byte >= 0x80 || std::string_view("+-./:=@_,").find(c) != std::string_view::npos;
+    });
+    if (plain)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// What the C source of a FONTX2 file says around its bytes: a header for
+// .h, else a source file of its own.
+c_source c_source_of(const command_line& cl, const glyph_set& set, std::size_t size)
+{
+    std::string command = "glyphport";
+    for (const std::string& argument : cl.arguments) {
+        // Appended piece by piece: GCC 12 warns falsely of " " + a string here.
+        command += ' ';
+        command += shell_word(argument);
+    }
+    const bool full_width = set.coding != glyph_coding::single_byte;
+    const std::vector<std::string> comment = {
+        "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " + std::to_string(set.codes.size()) +
+            " glyphs, " + std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " dots, from " +
+            (set.name.empty() ? std::string("a font without a name") : set.name),
+        "made by: " + command,
+    };
+    const c_source_form form = ends_with(cl.output, ".h") ? c_source_form::header : c_source_form::source;
+    return c_source{cl.symbol.empty() ? c_symbol_of_file(cl.output) : cl.symbol, form, comment, size};
+}
+
+// A FONTX2 file's layout and what it leaves out, as warnings.
+fontx2_plan planned_fontx2(const command_line& cl, const glyph_set& set, output_plan& out)
+{
+    fontx2_plan fontx2 = plan_fontx2(set, fontx2_name_of(cl.name ? *cl.name : set.name));
+    if (fontx2.filled > 0)
+        out.warnings.push_back(std::to_string(fontx2.filled) +
+                               " blank glyphs fill gaps to keep the CodeTable within 255 entries");
+    if (fontx2.dropped > 0)
+        out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
+    return fontx2;
+}
+
+output_plan plan_fontx2_output(const command_line& cl, const glyph_set& set)
+{
+    output_plan out;
+    fontx2_plan fontx2 = planned_fontx2(cl, set, out);
+    out.write = [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) { return write_fontx2(set, fontx2, sink); };
+    return out;
+}
+
+output_plan plan_c_output(const command_line& cl, const glyph_set& set)
+{
+    output_plan out;
+    fontx2_plan fontx2 = planned_fontx2(cl, set, out);
+    const c_source source = c_source_of(cl, set, fontx2.file_size());
+    out.write = [&set, source, fontx2 = std::move(fontx2)](const byte_sink& sink) {
+        return write_c_source(
+            source, [&](const byte_sink& bytes) { return write_fontx2(set, fontx2, bytes); }, sink);
+    };
+    return out;
+}
+
+output_plan plan_bdf_output(const command_line&, const glyph_set& set)
+{
+    output_plan out;
+    if (!bdf_writable(set))
+        out.error.failure = port_failure::no_output;
+    out.write = [&set](const byte_sink& sink) { return write_bdf(set, sink); };
+    return out;
+}
+
+// A compact sheet, of a subset, is drawn whole; a plane's sheet a band at a
+// time.
+output_plan plan_png_output(const command_line& cl, const glyph_set& set)
+{
+    output_plan out;
+    const sheet_options options = plane_sheet_options(cl, set);
+    out.write_error.failure = port_failure::cannot_encode_sheet;
+    if (!plane_sheet(cl)) {
+        compact_sheet_options compact_options = cl.compact_options;
+        compact_options.scale = options.scale;
+        grey_image sheet;
+        compact_layout cells;
+        const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet, &cells);
+        if (drawn != sheet_result::drawn) {
+            out.error = sheet_error(drawn);
+            return out;
+        }
+        if (compact_sheet_observer != nullptr)
+            compact_sheet_observer(cells);
+        out.write = [sheet = std::move(sheet)](const byte_sink& sink) {
+            const std::vector<std::uint8_t> png = encode_png(sheet);
+            return !png.empty() && sink(png);
+        };
+        return out;
+    }
+    sheet_layout layout;
+    const sheet_result laid_out = lay_out_glyph_sheet(set, options, layout);
+    if (laid_out != sheet_result::drawn) {
+        out.error = sheet_error(laid_out);
+        return out;
+    }
+    if (sheet_observer != nullptr)
+        sheet_observer(set, options);
+    out.write = [&set, layout = std::move(layout)](const byte_sink& sink) {
+        return write_png(sheet_bands(set, layout), sink);
+    };
+    return out;
+}
+
+// A plane's sheet too large to draw is refused before its glyphs are.
+drawing_check png_before_drawing(const command_line& cl, const code_selection& keep)
+{
+    if (!plane_sheet(cl))
+        return {};
+    return [&cl, &keep](const glyph_set& codes) { return sheet_refusal(cl, keep, codes); };
+}
+
+bool fontx2_shows_unicode(const command_line& cl, bool full_width, source_coding)
+{
+    return full_width && cl.codes == fontx2_coding::unicode;
+}
+
+bool bdf_shows_unicode(const command_line& cl, bool, source_coding source)
+{
+    return cl.encoding == bdf_encoding::unicode ||
+           (cl.encoding == bdf_encoding::automatic && source == source_coding::unicode);
+}
+
+bool png_shows_unicode(const command_line& cl, bool full_width, source_coding)
+{
+    return full_width && (cl.codes == fontx2_coding::unicode || cl.encoding == bdf_encoding::unicode);
+}
+
+constexpr output_kind kinds[] = {
+    {"fontx2", {".fnt", ".qlt"}, "FONTX2", false, fontx2_shows_unicode, plan_fontx2_output, nullptr},
+    {"c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file", true, fontx2_shows_unicode, plan_c_output,
+     nullptr},
+    {"bdf", {".bdf", ""}, "BDF 2.1", false, bdf_shows_unicode, plan_bdf_output, nullptr},
+    {"png", {".png", ""}, "a PNG sheet of the glyphs", false, png_shows_unicode, plan_png_output, png_before_drawing},
+};
+
+}  // namespace
+
+const std::span<const output_kind> output_kinds = kinds;
+
+const output_kind* output_named(std::string_view name)
+{
+    for (const output_kind& kind : output_kinds)
+        if (kind.name == name)
+            return &kind;
+    return nullptr;
+}
+
+const output_kind* output_of_file(const std::string& name)
+{
+    for (const output_kind& kind : output_kinds)
+        for (const std::string_view suffix : kind.suffixes)
+            if (!suffix.empty() && ends_with(name, suffix))
+                return &kind;
+    return nullptr;
+}
+
+glyph_coding output_coding(const command_line& cl, glyph_coding read, source_coding source)
+{
+    return cl.kind->shows_unicode(cl, read == glyph_coding::jis0208, source) ? glyph_coding::unicode : read;
+}
+
+void observe_glyphport_sheets(glyphport_sheet_observer observer)
+{
+    sheet_observer = observer;
+}
+
+void observe_glyphport_compact_sheets(glyphport_compact_sheet_observer observer)
+{
+    compact_sheet_observer = observer;
+}

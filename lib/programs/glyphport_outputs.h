@@ -1,0 +1,55 @@
+#pragma once
+// The formats glyphport writes, each one entry of one table: what --to calls
+// it, the endings of the file names that choose it, what --help says of it,
+// the codes it shows and how its bytes are made. The parser, --help and the
+// run all read this table, and nothing else lists the formats.
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_sink.h"
+#include "code_selection.h"
+#include "glyph_set.h"
+#include "glyphport_settings.h"
+#include "port_error.h"
+#include "reader_interface.h"
+
+// What is to be written, checked before any of it is.
+struct output_plan {
+    std::function<bool(const byte_sink&)> write;  // the output's bytes, made as they are written
+    std::vector<std::string> warnings;
+    port_error error;       // why there is nothing to write
+    port_error write_error; // why the writer may give up while writing
+};
+
+// A check of the codes and cell of a set before any glyph of it is drawn
+// (see source_options::before_drawing).
+using drawing_check = std::function<port_error(const glyph_set& codes)>;
+
+struct output_kind {
+    std::string_view name;                     // what --to calls it
+    std::array<std::string_view, 2> suffixes;  // an empty one stands for none
+    std::string_view help;
+    bool takes_symbol;  // --symbol names its array
+    // Whether it shows the codes of a full-width or half-width set read from
+    // a source numbered `source` in Unicode instead of the set's own.
+    bool (*shows_unicode)(const command_line& cl, bool full_width, source_coding source);
+    output_plan (*plan)(const command_line& cl, const glyph_set& set);
+    // The check it makes before the glyphs are drawn; null, or an empty
+    // check, for none. `keep` stays while the reader runs.
+    drawing_check (*before_drawing)(const command_line& cl, const code_selection& keep);
+};
+
+extern const std::span<const output_kind> output_kinds;
+
+// The format --to names, or null.
+const output_kind* output_named(std::string_view name);
+// The format a file name's ending tells (in any case), or null.
+const output_kind* output_of_file(const std::string& name);
+
+// The coding the output shows its codes in: the set's own unless Unicode is
+// asked for (a BDF of a Unicode source asks by default).
+glyph_coding output_coding(const command_line& cl, glyph_coding read, source_coding source);

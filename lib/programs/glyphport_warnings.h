@@ -1,0 +1,19 @@
+#pragma once
+// The warnings of a run that wrote its output: glyphs clipped, and the
+// characters of the text that were not kept.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code_selection.h"
+#include "glyph_set.h"
+#include "reader_interface.h"
+
+// How many glyphs were clipped, the first few of them, and the cell that
+// would have held them all.
+std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source);
+
+// The warnings of the characters of the text that the set has no place for
+// or the font no glyph for; `verbose` names them all, and those the other
+// set holds.
+std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, const glyph_set& set);
