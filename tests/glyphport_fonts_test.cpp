@@ -346,6 +346,41 @@ TEST(glyphport_fonts, bold_keeps_a_flat_outline_and_the_clip_warning_names_a_cel
     }
 }
 
+TEST(glyphport_fonts, a_collection_gives_the_face_asked_for_and_says_which_it_took)
+{
+    const fs::path gothic = "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf";
+    const fs::path mincho = "/usr/share/fonts/truetype/misaki/misaki_mincho.ttf";
+    REQUIRE_FONT(gothic, "fonts-misaki");
+    REQUIRE_FONT(mincho, "fonts-misaki");
+    scratch_dir dir;
+    write_file(dir / "pair.ttc", font_collection({read_file(gothic), read_file(mincho)}));
+    // Each face as the font it was made of, its 8-pixel strike taken.
+    for (const auto& [face, font] : std::vector<std::pair<std::string, fs::path>>{{"0", gothic}, {"1", mincho}}) {
+        ASSERT_EQ(glyphport(dir, {"--size", "8", font.string(), "alone" + face + ".bdf"}).status, 0);
+        const full_run_result run = glyphport(dir, {"--size", "8", "--face", face, "pair.ttc", "face.bdf"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_file(dir / "face.bdf"), read_file(dir / ("alone" + face + ".bdf"))) << face;
+        const std::string name = face == "0" ? "MisakiGothic" : "MisakiMincho";
+        EXPECT_EQ(run.err, "glyphport: pair.ttc: face " + face + " of 2 taken (" + name +
+                               ", Regular); --face chooses another, -v lists them\n");
+    }
+    const full_run_result first = glyphport(dir, {"--size", "8", "pair.ttc", "first.bdf"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(read_file(dir / "first.bdf"), read_file(dir / "alone0.bdf"));
+    EXPECT_NE(first.err.find("face 0 of 2 taken (MisakiGothic"), std::string::npos) << first.err;
+
+    const full_run_result listed = glyphport(dir, {"-v", "--size", "8", "--face", "1", "pair.ttc", "face.bdf"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err.substr(0, listed.err.find("glyphport: face.bdf")),
+              "glyphport: pair.ttc: face 0: MisakiGothic, Regular, scalable, a strike of 8 pixels\n"
+              "glyphport: pair.ttc: face 1: MisakiMincho, Regular, scalable, a strike of 8 pixels (taken)\n");
+
+    const full_run_result lacking = glyphport(dir, {"--size", "8", "--face", "2", "pair.ttc", "none.bdf"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_EQ(lacking.err, "glyphport: pair.ttc: no face 2: the file has 2 faces (0 to 1)\n");
+    EXPECT_FALSE(fs::exists(dir / "none.bdf"));
+}
+
 TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
 {
     REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");

@@ -197,6 +197,30 @@ TEST(glyphport_sources, bold_keeps_a_blank_glyph_of_a_strike)
                        "clipped\n");
 }
 
+TEST(glyphport_sources, a_strike_whose_pixel_size_is_more_than_its_box_is_taken_at_the_box)
+{
+    // 8 x 16 glyphs in a box of 16 rows, under a PIXEL_SIZE of 24.
+    scratch_dir dir;
+    write_text(dir / "lying.bdf", bdf_font("JISX0201.1976", "0", 24, 14, 2, bdf_box_glyphs(0x21, 0x7E, 8, 16, 2)));
+    const full_run_result run = glyphport(dir, {"-v", "lying.bdf", "out.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.substr(0, run.err.find("glyphport: out.fnt")),
+              "glyphport: lying.bdf: the strike's PIXEL_SIZE of 24 is more than its box of 16 rows (ascent and "
+              "descent): taken as a strike of 16 pixels\n");
+    const bytes font = read_file(dir / "out.fnt");
+    ASSERT_EQ(font.size(), 17u + 256 * 16);
+    EXPECT_EQ(font[14], 8);
+    EXPECT_EQ(font[15], 16);
+    // Either size names the strike.
+    for (const char* size : {"16", "24"}) {
+        const full_run_result sized = glyphport(dir, {"--size", size, "lying.bdf", "sized.fnt"});
+        EXPECT_EQ(sized.status, 0) << size << ": " << sized.err;
+        EXPECT_EQ(read_file(dir / "sized.fnt"), font) << size;
+    }
+    EXPECT_EQ(glyphport(dir, {"--size", "12", "lying.bdf", "none.fnt"}).err,
+              "glyphport: lying.bdf: no strike of 12 pixels (16)\n");
+}
+
 TEST(glyphport_sources, a_bitmap_font_larger_than_fontx2_holds_is_refused_however_wide_its_glyphs)
 {
     // Glyphs narrower and wider than the 300-pixel strike: the font's own

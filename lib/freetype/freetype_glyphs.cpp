@@ -20,17 +20,13 @@
 
 #include "glyph_bold.h"
 #include "face_description.h"
+#include "freetype_faces.h"
 #include "glyph_fit.h"
 #include "freetype_library.h"
 #include "reader_common.h"
 #include "char_codes.h"
 
 namespace {
-
-struct face_closer {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using face_handle = std::unique_ptr<FT_FaceRec_, face_closer>;
 
 // A bitmap FreeType converted for us, released with its library.
 struct converted_bitmap {
@@ -52,49 +48,6 @@ bool starts_with(const char* text, const char* prefix)
         if (std::toupper(static_cast<unsigned char>(*text)) != *prefix)
             return false;
     return true;
-}
-
-// Pixel size of a strike: its nominal size, or failing that its height.
-int strike_pixels(const FT_Bitmap_Size& strike)
-{
-    const long ppem = (strike.y_ppem + 32) >> 6;
-    return static_cast<int>(ppem > 0 && ppem <= max_glyph_extent ? ppem : strike.height);
-}
-
-std::string strike_list(FT_Face face)
-{
-    std::string list;
-    for (int i = 0; i < face->num_fixed_sizes; ++i)
-        list += (i > 0 ? ", " : "") + std::to_string(strike_pixels(face->available_sizes[i]));
-    return list;
-}
-
-// Sets the face to the pixel size asked for (or to its only strike); why it
-// cannot, none on success.
-port_error choose_size(FT_Face face, int size, int& pixels)
-{
-    const int strikes = face->num_fixed_sizes > 0 && face->available_sizes != nullptr ? face->num_fixed_sizes : 0;
-    for (int i = 0; i < strikes; ++i) {
-        if ((size == 0 && strikes == 1) || strike_pixels(face->available_sizes[i]) == size) {
-            pixels = strike_pixels(face->available_sizes[i]);
-            if (FT_Select_Size(face, i) != 0)
-                return {port_failure::strike_unusable, {}};
-            return {};
-        }
-    }
-    if (FT_IS_SCALABLE(face)) {
-        if (size == 0)
-            return {port_failure::needs_size, {}};
-        pixels = size;
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0)
-            return {port_failure::size_undrawable, {}};
-        return {};
-    }
-    if (strikes == 0)
-        return {port_failure::no_bitmaps_or_outlines, {}};
-    if (size == 0)
-        return {port_failure::several_strikes, strike_list(face)};
-    return no_strike(size, strike_list(face));
 }
 
 // Selects the character map glyphport reads the face by and tells its coding.
@@ -676,28 +629,23 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     }
     face_handle face(raw_face);
 
-    // A Windows FON file holds one face for each size.
-    const FT_Long faces = face->num_faces;
-    for (FT_Long i = 1; i < faces && i < 64 && options.size > 0 && !FT_IS_SCALABLE(face.get()); ++i) {
-        bool has_size = false;
-        for (int s = 0; s < face->num_fixed_sizes; ++s)
-            has_size = has_size || strike_pixels(face->available_sizes[s]) == options.size;
-        if (has_size)
-            break;
-        FT_Face next = nullptr;
-        if (FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), i, &next) == 0)
-            face.reset(next);
-    }
-
+    face_choice faces;
+    out.result.error = choose_face(library, file, options.face, options.size, face, faces);
+    out.result.notes = std::move(faces.notes);
+    out.result.notice = std::move(faces.notice);
     int pixels = 0;
-    out.result.error = choose_size(face.get(), options.size, pixels);
     if (!out.result.error)
-        out.result.error = choose_charmap(face.get(), out.result.coding, out.result.note);
+        out.result.error = choose_size(face.get(), options.size, pixels, out.result.notes);
+    std::string ascii_note;
+    if (!out.result.error)
+        out.result.error = choose_charmap(face.get(), out.result.coding, ascii_note);
     if (out.result.error)
         return out.result;
-    const source_coding coding = out.result.coding;
     // Only a set read by its ASCII half has a note from choose_charmap.
-    const bool ascii_only = !out.result.note.empty();
+    const bool ascii_only = !ascii_note.empty();
+    if (ascii_only)
+        out.result.notes.push_back(ascii_note);
+    const source_coding coding = out.result.coding;
 
     // The set the font is made of: the one written unless the other is asked for.
     glyph_width own_width = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;

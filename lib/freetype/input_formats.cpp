@@ -80,6 +80,9 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
         source_glyphs result = kind.read(file, btron, options);
         if (result.error.failure == port_failure::not_freetype)
             continue;
+        // A FONTX2 or BTRON file is one face.
+        if (kind.in_cells && !result.error && options.face > 0)
+            result.error = no_face(options.face, 1);
         if (kind.in_cells)
             result = bolder(std::move(result), options);
         if (!result.error || kind.failure_stands)

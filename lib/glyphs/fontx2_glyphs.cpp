@@ -86,9 +86,9 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     if (options.codes == fontx2_coding::automatic) {
         const table_readings readings = read_table_both_ways(font);
         unicode = readings.unicode_wins();
-        out.result.note = "the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") + ": of its " +
+        out.result.notes.push_back("the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") + ": of its " +
                           std::to_string(font.entries.size()) + " entries " + std::to_string(readings.shift_jis) +
-                          " are Shift_JIS codes and " + std::to_string(readings.unicode) + " Unicode characters";
+                          " are Shift_JIS codes and " + std::to_string(readings.unicode) + " Unicode characters");
     }
     out.result.coding = unicode ? source_coding::unicode : source_coding::shift_jis;
     fontx2_cursor cursor;

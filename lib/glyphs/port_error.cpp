@@ -46,6 +46,10 @@ std::string port_error_text(const port_error& error)
         return "FreeType refuses it: " + detail;
     case port_failure::memory_exceeded:
         return "the font needs more memory than " + detail + " MiB";
+    case port_failure::no_such_face:
+        return "no face " + detail;
+    case port_failure::face_unusable:
+        return "its face " + detail + " cannot be read";
     case port_failure::no_strike:
         return "no strike of " + detail;
     case port_failure::several_strikes:

@@ -28,6 +28,8 @@ enum class port_failure {
     freetype_cannot_start,
     freetype_refuses,    // detail: FreeType's reason
     memory_exceeded,     // detail: the budget in MiB
+    no_such_face,        // detail: the face asked for and how many there are
+    face_unusable,       // detail: the face asked for
     no_strike,           // detail: the size asked for and the sizes there are
     several_strikes,     // detail: the sizes there are
     needs_size,

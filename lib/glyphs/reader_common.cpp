@@ -37,6 +37,13 @@ void set_builder::add(std::int32_t code, const glyph_image& image, int left, int
         result.clipped.push_back(code);
 }
 
+port_error no_face(int asked, long faces)
+{
+    return {port_failure::no_such_face,
+            std::to_string(asked) + ": the file has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+                (faces > 1 ? " (0 to " + std::to_string(faces - 1) + ")" : "")};
+}
+
 port_error no_strike(int size, const std::string& sizes)
 {
     return {port_failure::no_strike, std::to_string(size) + " pixels (" + sizes + ")"};

@@ -67,6 +67,9 @@ std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii,
 // font full-width by default.
 bool is_kana_or_kanji(std::int32_t jis);
 
+// Why a --face cannot be had: how many faces the file has.
+port_error no_face(int asked, long faces);
+
 // Why a --size cannot be had: the sizes the font has, as a list.
 port_error no_strike(int size, const std::string& sizes);
 

@@ -24,6 +24,7 @@ enum class hinting_mode { none, automatic, font };
 struct source_options {
     glyph_width width = glyph_width::automatic;
     int size = 0;         // pixel size asked for; 0: none
+    int face = -1;        // face of a file of several to take; -1: the first (of a FON file, the one of the size)
     int cell_width = 0;   // 0: the source's own or the pixel size's
     int cell_height = 0;
     fontx2_coding codes = fontx2_coding::automatic;  // of a FONTX2 CodeTable
@@ -51,7 +52,10 @@ struct source_glyphs {
     int holding_width = 0;   // a cell that clips none of them; 0 where none does
     int holding_height = 0;
     port_error error;         // why nothing was read; none on success
-    std::string note;         // what of the source was left out and why, for -v
+    // What -v says of the source, a line each: what of it was left out and
+    // why, which of its faces and strikes was taken.
+    std::vector<std::string> notes;
+    std::string notice;       // said without -v: which face of several was taken
     // Glyphs whose outlines --bold could not thicken (flat or empty ones),
     // kept as drawn or thickened as bitmaps.
     std::size_t thickened_as_drawn = 0;

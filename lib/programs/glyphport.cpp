@@ -154,8 +154,11 @@ void tell_warnings(const command_line& cl, const converted_set& converted, const
         say(cl.input, note);
     for (const std::string& warning : warnings)
         say(cl.output, "warning: " + warning);
-    if (cl.verbose && !converted.source.note.empty())
-        say(cl.input, converted.source.note);
+    if (cl.verbose)
+        for (const std::string& note : converted.source.notes)
+            say(cl.input, note);
+    else if (!converted.source.notice.empty())
+        say(cl.input, converted.source.notice);
     if (cl.verbose && converted.source.thickened_as_drawn > 0)
         say(cl.input, std::to_string(converted.source.thickened_as_drawn) +
                           " glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn");

@@ -213,6 +213,14 @@ const option_spec options[] = {
          return "";
      }},
     {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size},
+    {"--face", "N", "--face", "face of a font collection to take, from 0 (default 0;\n-v lists them)",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         std::int64_t number = 0;
+         if (!parse_number(value, 10, 0xFFFF, number))
+             return "--face takes a face number from 0 to 65535";
+         cl.source.face = static_cast<int>(number);
+         return "";
+     }},
     {"--cell", "WxH", "--cell",
      "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell},
     {"--name", "NAME", "--name", "FONTX2 FontName, at most 8 ASCII characters", set_name},

@@ -294,3 +294,49 @@ bytes lzw_compress(const bytes& data)
         out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
     return out;
 }
+
+namespace {
+
+std::uint32_t big32(const bytes& image, std::size_t offset)
+{
+    return std::uint32_t{read_u8(image, static_cast<std::int64_t>(offset))} << 24 |
+           std::uint32_t{read_u8(image, static_cast<std::int64_t>(offset) + 1)} << 16 |
+           std::uint32_t{read_u8(image, static_cast<std::int64_t>(offset) + 2)} << 8 |
+           read_u8(image, static_cast<std::int64_t>(offset) + 3);
+}
+
+void put_big32(bytes& image, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        image[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+bytes font_collection(const std::vector<bytes>& fonts)
+{
+    // 'ttcf', version 1.0, the count and an offset for each face's directory.
+    bytes out(12 + 4 * fonts.size());
+    put_big32(out, 0, 0x74746366);
+    put_big32(out, 4, 0x00010000);
+    put_big32(out, 8, static_cast<std::uint32_t>(fonts.size()));
+    std::vector<std::size_t> directories;
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        const std::size_t tables = std::size_t{read_u8(fonts[f], 4)} << 8 | read_u8(fonts[f], 5);
+        put_big32(out, 12 + 4 * f, static_cast<std::uint32_t>(out.size()));
+        directories.push_back(out.size());
+        out.insert(out.end(), fonts[f].begin(), fonts[f].begin() + static_cast<std::ptrdiff_t>(12 + 16 * tables));
+    }
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        const std::size_t tables = std::size_t{read_u8(fonts[f], 4)} << 8 | read_u8(fonts[f], 5);
+        for (std::size_t t = 0; t < tables; ++t) {
+            const std::size_t record = directories[f] + 12 + 16 * t;
+            const std::uint32_t offset = big32(fonts[f], 12 + 16 * t + 8);
+            const std::uint32_t length = big32(fonts[f], 12 + 16 * t + 12);
+            out.resize((out.size() + 3) & ~std::size_t{3});
+            put_big32(out, record + 8, static_cast<std::uint32_t>(out.size()));
+            out.insert(out.end(), fonts[f].begin() + offset, fonts[f].begin() + offset + length);
+        }
+    }
+    return out;
+}

@@ -122,3 +122,7 @@ std::vector<bdf_glyph> bdf_box_glyphs(std::int32_t first, std::int32_t last, int
 // wide, the table cleared before it would need a tenth; a plain but valid
 // stream that any decoder of the format reads.
 bytes lzw_compress(const bytes& data);
+
+// A TrueType collection of the given TrueType/OpenType fonts, one face each
+// in that order, their tables copied after the directories.
+bytes font_collection(const std::vector<bytes>& fonts);

@@ -344,6 +344,8 @@ def main():
                  'ipag-hinted.ttf', {'size': '24', 'hinting': 'font'}, ['--size', '24', '--hinting', 'font']),
                 ('IPAGothic half-width, ASCII at 0x5C', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
                  'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
+                ('a collection\'s second face', '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc', 'zenhei.ttc',
+                 {'size': '16', 'face': '1'}, ['--size', '16', '--face', '1']),
                 ('bold, as a named C array', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), '8x16-r.fnt',
                  {'bold': True, 'symbol': 'font_8x16'}, ['--bold', '--symbol', 'font_8x16']),
                 ('the BTRON sample', os.path.join(ROOT, 'samples/mincho16.btron'), 'mincho16.btron', {}, []),
