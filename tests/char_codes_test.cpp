@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <iconv.h>
 
@@ -70,9 +71,9 @@ TEST(JisCode, EveryValidShiftJisCodeBelowF0GoesToJisAndBack)
 
 constexpr int jis0208_characters = 6879;
 
-// The scalar glibc's converter gives for one EUC-JP character, -1 if it
-// refuses the bytes.
-std::int32_t iconv_scalar(iconv_t cd, const std::string& bytes)
+// The code points glibc's converter gives for the bytes of one character,
+// none if it refuses them.
+std::vector<std::int32_t> iconv_text(iconv_t cd, const std::string& bytes)
 {
     std::string in = bytes;
     unsigned char out[16] = {};
@@ -81,19 +82,32 @@ std::int32_t iconv_scalar(iconv_t cd, const std::string& bytes)
     char* out_ptr = reinterpret_cast<char*>(out);
     std::size_t out_left = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0
-        || sizeof out - out_left != 4)
-        return -1;
-    return static_cast<std::int32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24);
+    std::vector<std::int32_t> text;
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) || in_left != 0)
+        return text;
+    for (std::size_t i = 0; i + 4 <= sizeof out - out_left; i += 4)
+        text.push_back(static_cast<std::int32_t>(out[i] | out[i + 1] << 8 | out[i + 2] << 16 |
+                                                 static_cast<std::uint32_t>(out[i + 3]) << 24));
+    return text;
+}
+
+// The scalar of one character, -1 if iconv refuses the bytes or gives more.
+std::int32_t iconv_scalar(iconv_t cd, const std::string& bytes)
+{
+    const std::vector<std::int32_t> text = iconv_text(cd, bytes);
+    return text.size() == 1 ? text[0] : -1;
 }
 
 struct iconv_handle {
-    iconv_t cd = iconv_open("UTF-32LE", "EUC-JP");
+    iconv_t cd;
+    explicit iconv_handle(const char* from = "EUC-JP") : cd(iconv_open("UTF-32LE", from)) {}
     ~iconv_handle()
     {
         if (cd != reinterpret_cast<iconv_t>(-1))
             iconv_close(cd);
     }
+    iconv_handle(const iconv_handle&) = delete;
+    iconv_handle& operator=(const iconv_handle&) = delete;
 };
 
 std::string hex(std::int32_t value)
@@ -182,6 +196,104 @@ TEST(Jis0208Unicode, GivesMinusOneOffThePlaneAndInItsGaps)
         EXPECT_EQ(jis0208_to_unicode(jis), -1) << hex(jis);
     for (const std::int32_t ucs : {-1, 0, 0x41, 0x5C, 0xFF61, 0xFF5E, 0x10000 + 0x3000, INT32_MIN, INT32_MAX})
         EXPECT_EQ(unicode_to_jis0208(ucs), -1) << hex(ucs);
+}
+
+// The bytes of a cell in the coding a set's converter reads: Shift_JIS for
+// code page 932, EUC for the others.
+std::string cell_bytes(plane_set set, std::int32_t jis)
+{
+    if (set == plane_set::windows) {
+        const std::int32_t sjis = jis_to_sjis(jis);
+        return {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+    }
+    return {static_cast<char>(jis >> 8 | 0x80), static_cast<char>((jis & 0xFF) | 0x80)};
+}
+
+TEST(PlaneSets, AgreeWithGlibcIconvOnEveryCellAndGoBack)
+{
+    struct set_case {
+        plane_set set;
+        const char* converter;
+        int added;            // cells filled beyond JIS X 0208's
+        int sequences;        // of them, a letter and a combining mark
+        const char* alternates;  // JIS X 0208's cells the converter gives the alternate of
+        const char* repeats;     // cells of a character a lower cell holds too
+    };
+    const set_case cases[] = {
+        {plane_set::windows, "CP932", 457, 0, " 2141 2142 215D 2171 2172 224C",
+         " 2D70 2D71 2D72 2D75 2D76 2D77 2D7A 2D7B 2D7C"},
+        {plane_set::jisx0213, "EUC-JISX0213", 1918, 25, " 213D", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.converter);
+        const iconv_handle conv(c.converter);
+        if (conv.cd == reinterpret_cast<iconv_t>(-1))
+            GTEST_SKIP() << "iconv has no " << c.converter << " converter here";
+        std::string differences, alternates, repeats;
+        int added = 0;
+        int sequences = 0;
+        for (std::int32_t jis = -1; next_code(glyph_coding::jis0208, jis);) {
+            const std::vector<std::int32_t> theirs = iconv_text(conv.cd, cell_bytes(c.set, jis));
+            const std::int32_t ours = plane_to_unicode(c.set, jis);
+            const std::int32_t base = jis0208_to_unicode(jis);
+            if (base >= 0) {
+                // JIS X 0208's cells keep its characters in every set.
+                if (ours != base)
+                    differences += " " + hex(jis);
+                else if (theirs.size() == 1 && theirs[0] == unicode_alternate(base))
+                    alternates += " " + hex(jis);
+                else if (theirs != std::vector<std::int32_t>{base})
+                    differences += " " + hex(jis);
+                continue;
+            }
+            added += !theirs.empty();
+            sequences += theirs.size() == 2;
+            if (theirs.size() != 1) {
+                if (ours != -1)
+                    differences += " " + hex(jis);
+                continue;
+            }
+            if (ours != theirs[0]) {
+                differences += " " + hex(jis);
+                continue;
+            }
+            // Back to this cell, or to a lower one of the same character.
+            const std::int32_t back = unicode_to_plane(c.set, ours);
+            if (back != jis)
+                repeats += " " + hex(jis);
+            EXPECT_TRUE(back <= jis && plane_to_unicode(c.set, back) == ours) << hex(jis);
+        }
+        EXPECT_EQ(differences, "");
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(sequences, c.sequences);
+        EXPECT_EQ(alternates, c.alternates);
+        EXPECT_EQ(repeats, c.repeats);
+    }
+}
+
+TEST(PlaneSets, KnowTheCharactersOfTheCellsTheyAdd)
+{
+    struct sample {
+        plane_set set;
+        std::int32_t jis, ucs;
+    };
+    const sample samples[] = {
+        {plane_set::windows, 0x2D21, 0x2460},   // ①, Shift_JIS 0x8740
+        {plane_set::windows, 0x2D6A, 0x3231},   // ㈱
+        {plane_set::windows, 0x7921, 0x7E8A},   // 纊, 0xED40
+        {plane_set::windows, 0x7C7B, 0xFFE2},   // ￢, 0xEEF9
+        {plane_set::windows, 0x2D70, 0x2252},   // ≒, as 0x2262 holds it
+        {plane_set::jisx0213, 0x2D21, 0x2460},
+        {plane_set::jisx0213, 0x4F54, 0x20B9F}, // beyond the BMP
+        {plane_set::jisx0213, 0x2477, -1},      // か with the semi-voiced mark: two code points
+        {plane_set::jis0208, 0x2D21, -1},
+    };
+    for (const auto& s : samples)
+        EXPECT_EQ(plane_to_unicode(s.set, s.jis), s.ucs) << hex(s.jis);
+    EXPECT_EQ(unicode_to_plane(plane_set::windows, 0x2252), 0x2262);
+    EXPECT_EQ(code_of_character(glyph_coding::jis0208, 0x2460, plane_set::windows), 0x2D21);
+    EXPECT_EQ(code_of_character(glyph_coding::jis0208, 0x2460), -1);
+    EXPECT_EQ(names_of_code(glyph_coding::unicode, 0x2460, plane_set::windows).sjis, 0x8740);
 }
 
 TEST(Jis0201Unicode, MapsAsciiAndTheHalfWidthKatakanaBothWays)

@@ -7,6 +7,8 @@
 namespace {
 
 #include "jis_unicode_table.inc"
+#include "jisx0213_plane_table.inc"
+#include "windows_plane_table.inc"
 
 // A character set of the plane: each cell's Unicode scalar (0 where the cell
 // is empty), and the cells that hold one in the order of their scalars, the
@@ -18,7 +20,9 @@ struct plane_table {
 
 // One line for each plane_set, in its order.
 constexpr plane_table plane_tables[] = {
-    {unicode_of_jis, jis_by_unicode},  // jis0208
+    {unicode_of_jis, jis_by_unicode},            // jis0208
+    {unicode_of_windows, windows_by_unicode},    // windows
+    {unicode_of_jisx0213, jisx0213_by_unicode},  // jisx0213
 };
 
 const plane_table& table_of(plane_set set)

@@ -5,7 +5,8 @@
 //
 // A character set of the plane is one table and one entry: the table gives
 // each cell's Unicode scalar and lists the cells in the order of their
-// scalars (scripts/make_jis_unicode_table.py writes JIS X 0208's); the entry
+// scalars (scripts/make_jis_unicode_table.py writes JIS X 0208's, and
+// scripts/make_plane_tables.py the others); the entry
 // is its name in plane_set and its line in plane_tables (char_codes.cpp).
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +58,13 @@ bool next_code(glyph_coding coding, std::int32_t& code);
 std::int32_t sjis_to_jis(std::int32_t code);
 std::int32_t jis_to_sjis(std::int32_t code);
 
-// The character sets of the plane, each a table of char_codes.cpp.
-enum class plane_set { jis0208 };
+// The character sets of the plane, each a table of char_codes.cpp. The two
+// beyond JIS X 0208 keep its characters in its cells and fill some of those
+// it leaves empty: windows as code page 932 does (NEC's row 13, ① ... ㈱ №,
+// and the NEC-selected IBM extensions of rows 89-92), jisx0213 as JIS X
+// 0213:2004's plane 1 (its cells of a letter and a combining mark have no
+// one scalar, and none here).
+enum class plane_set { jis0208, windows, jisx0213 };
 
 // A cell's Unicode scalar in a set of the plane, and the lowest cell of a
 // scalar; -1 where there is none.
