@@ -100,6 +100,8 @@ struct reference_face {
     inflated_file plain;
     bytes file;
     source_kind kind = source_kind::unicode;
+    bool jisx0213_plane2 = false;
+    std::string registry;  // of a BDF or PCF font not mapped to Unicode, in capitals
     int box_ascent = 0, box_descent = 0;  // the font's own box, in rows
 
     reference_face(const fs::path& path, int pixels)
@@ -133,9 +135,12 @@ struct reference_face {
             std::string upper;
             for (const char c : name)
                 upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            kind = upper.starts_with("JISX0208")   ? source_kind::jis0208
+            // JIS X 0213's plane 1 is read as the JIS X 0208 plane is.
+            kind = upper.starts_with("JISX0208") || upper.starts_with("JISX0213") ? source_kind::jis0208
                    : upper.starts_with("JISX0201") ? source_kind::jis0201
                                                    : source_kind::other_single_byte;
+            this->registry = upper;
+            jisx0213_plane2 = upper.starts_with("JISX0213") && encoding != nullptr && std::string(encoding) == "2";
         }
     }
     ~reference_face()
@@ -292,9 +297,15 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
             std::string what = path.filename().string();
             for (const std::string& option : r.options)
                 what += " " + option;
+            const reference_face font(path, r.pixels);
+            if (font.jisx0213_plane2) {
+                // Its codes are other characters' than plane 1's.
+                EXPECT_EQ(ported.status, 1) << what;
+                EXPECT_NE(ported.err.find("is plane 2 of JIS X 0213"), std::string::npos) << what << ": " << ported.err;
+                continue;
+            }
             ASSERT_EQ(ported.status, 0) << what << ": " << ported.err;
             const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
-            const reference_face font(path, r.pixels);
             const bool full_width = font.kind == source_kind::jis0208 ||
                                     (font.kind == source_kind::unicode && has_kana_or_kanji(font));
 
@@ -314,6 +325,10 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
                 clipped_in_box += expected.clipped && expected.in_box;
             }
             EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width)) << what << ": glyphs left out";
+            // A plane's edition, JIS X 0213's included, stays the source's.
+            if (font.kind == source_kind::jis0208) {
+                EXPECT_EQ(out.registry, "\"" + font.registry + "\"") << what;
+            }
             EXPECT_EQ(mismatches, 0) << what;
             // A box that fits the cell holds its glyphs whole.
             if (font.box_ascent + font.box_descent <= out.height) {
@@ -351,6 +366,9 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
     for (std::size_t n = 0; n < fonts.size(); ++n) {
         if (address_sanitizer && n % 8 != 0)
             continue;
+        // JIS X 0213's plane 2 is refused (see above).
+        if (!GetParam().outlines && reference_face(fonts[n], 0).jisx0213_plane2)
+            continue;
         for (const std::vector<std::string>& size : sizes_of(GetParam().outlines)) {
             std::string what = fonts[n].filename().string();
             for (const std::string& option : size)
@@ -385,10 +403,64 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
     }
 }
 
+// The dots by which two glyphs of one cell differ.
+int differing_dots(const bytes& a, const bytes& b)
+{
+    int dots = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        dots += __builtin_popcount(static_cast<unsigned>(a[i] ^ b[i]));
+    return dots;
+}
+
+TEST(jis1978_font, is_refused_saying_why_and_read_with_its_pairs_put_back)
+{
+    const fs::path j78 = "/usr/share/fonts/X11/misc/j78-16.pcf.gz";
+    const fs::path j90 = "/usr/share/fonts/X11/misc/j90-16.pcf.gz";
+    if (!fs::is_regular_file(j78) || !fs::is_regular_file(j90))
+        GTEST_SKIP() << "xfonts-intl-japanese is not installed; scripts/deps.sh installs it";
+    scratch_dir dir;
+    const full_run_result refused = run_program_in(dir.path, glyphport_path, {j78.string(), "out.bdf"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is JIS C 6226-1978: 22 pairs of its kanji stand at each other's codes"),
+              std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--jis78"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir / "out.bdf"));
+
+    const full_run_result ported = run_program_in(dir.path, glyphport_path, {"--jis78", j78.string(), "out.bdf"});
+    ASSERT_EQ(ported.status, 0) << ported.err;
+    const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+    const reference_face old_font(j78, 0);
+    const reference_face new_font(j90, 0);
+    EXPECT_EQ(out.registry, "\"JISX0208.1983\"");
+    EXPECT_EQ(out.glyphs.size(), 6802u);  // JIS C 6226-1978's characters
+    int swapped = 0;
+    for (const auto& [code, rows] : out.glyphs) {
+        const std::int32_t old_code = jis1978_code(code);
+        const FT_UInt index = old_font.index(old_code);
+        ASSERT_NE(index, 0u) << std::hex << code;
+        EXPECT_EQ(reference_glyph(old_font, index, FT_LOAD_NO_HINTING, out).cell, rows) << std::hex << code;
+        if (old_code == code)
+            continue;
+        ++swapped;
+        // The 1978 font's glyph is the 1990 font's at the other code of its
+        // pair, far more than at its own: the pair is one that was exchanged.
+        const auto glyph = [&](const reference_face& f, std::int32_t c) {
+            return reference_glyph(f, f.index(c), FT_LOAD_NO_HINTING, out).cell;
+        };
+        const int moved = differing_dots(glyph(old_font, old_code), glyph(new_font, code)) +
+                          differing_dots(glyph(old_font, code), glyph(new_font, old_code));
+        const int kept = differing_dots(glyph(old_font, code), glyph(new_font, code)) +
+                         differing_dots(glyph(old_font, old_code), glyph(new_font, old_code));
+        EXPECT_LT(moved, kept) << std::hex << code << " and " << old_code;
+    }
+    EXPECT_EQ(swapped, 2 * jis1978_swapped_pairs);
+}
+
 INSTANTIATE_TEST_SUITE_P(packages, debian_fonts,
                          testing::Values(sweep_case{"xfonts-mplus", false}, sweep_case{"xfonts-wqy", false},
                                          sweep_case{"xfonts-jmk", false}, sweep_case{"xfonts-kaname", false},
                                          sweep_case{"xfonts-shinonome", false}, sweep_case{"xfonts-unifont", false},
+                                         sweep_case{"xfonts-jisx0213", false},
                                          sweep_case{"fonts-vlgothic", true}, sweep_case{"fonts-misaki", true},
                                          sweep_case{"fonts-ipafont-gothic", true},
                                          sweep_case{"fonts-ipaexfont-gothic", true},

@@ -30,12 +30,14 @@ const plane_table& table_of(plane_set set)
     return plane_tables[static_cast<std::size_t>(set)];
 }
 
-// One of each pair is the table's own scalar, the other the one many fonts and
-// converters use instead.
-struct alternate_pair {
+// Two codes that stand for each other.
+struct code_pair {
     std::uint16_t a, b;
 };
-constexpr alternate_pair alternates[] = {
+
+// One of each pair is the table's own scalar, the other the one many fonts and
+// converters use instead.
+constexpr code_pair alternates[] = {
     {0x301C, 0xFF5E},  // WAVE DASH, FULLWIDTH TILDE
     {0x2016, 0x2225},  // DOUBLE VERTICAL LINE, PARALLEL TO
     {0x2212, 0xFF0D},  // MINUS SIGN, FULLWIDTH HYPHEN-MINUS
@@ -44,6 +46,28 @@ constexpr alternate_pair alternates[] = {
     {0x00A3, 0xFFE1},  // POUND SIGN, FULLWIDTH POUND SIGN
     {0x00AC, 0xFFE2},  // NOT SIGN, FULLWIDTH NOT SIGN
 };
+
+// Each pair's codes, the first in the plane's lower rows (鯵 0x3033 and 鰺
+// 0x724D, ...); tests/debian_fonts_test.cpp holds them to the glyphs of a
+// 1978 font and a JIS X 0208 one.
+constexpr code_pair jis1978_pairs[jis1978_swapped_pairs] = {
+    {0x3033, 0x724D}, {0x3229, 0x7274}, {0x3342, 0x695A}, {0x3349, 0x5978}, {0x3376, 0x635E}, {0x3443, 0x5E75},
+    {0x3452, 0x6B5D}, {0x375B, 0x7074}, {0x395C, 0x6268}, {0x3C49, 0x6922}, {0x3F59, 0x7057}, {0x4128, 0x6C4D},
+    {0x445B, 0x5464}, {0x4557, 0x626A}, {0x456E, 0x5B6D}, {0x4573, 0x5E39}, {0x4676, 0x6D6E}, {0x4768, 0x6A24},
+    {0x4930, 0x5B58}, {0x4B79, 0x5056}, {0x4C79, 0x692E}, {0x4F36, 0x6446},
+};
+
+// The other code of the pair that holds `code`, -1 where none does.
+std::int32_t partner_in(std::span<const code_pair> pairs, std::int32_t code)
+{
+    for (const code_pair& pair : pairs) {
+        if (code == pair.a)
+            return pair.b;
+        if (code == pair.b)
+            return pair.a;
+    }
+    return -1;
+}
 
 // JIS code of the full-width form of each single-byte code.
 // Rows 0x, 1x, 8x, 9x, Ex and Fx are zero throughout.
@@ -205,13 +229,13 @@ std::int32_t unicode_to_jis0201_roman(std::int32_t ucs)
 
 std::int32_t unicode_alternate(std::int32_t ucs)
 {
-    for (const auto& pair : alternates) {
-        if (ucs == pair.a)
-            return pair.b;
-        if (ucs == pair.b)
-            return pair.a;
-    }
-    return -1;
+    return partner_in(alternates, ucs);
+}
+
+std::int32_t jis1978_code(std::int32_t jis0208)
+{
+    const std::int32_t other = partner_in(jis1978_pairs, jis0208);
+    return other >= 0 ? other : jis0208;
 }
 
 namespace {

@@ -98,6 +98,13 @@ std::int32_t unicode_to_jis0201_roman(std::int32_t ucs);
 // direction; -1 for a character without one.
 std::int32_t unicode_alternate(std::int32_t ucs);
 
+// JIS C 6226-1978 put 22 pairs of kanji at each other's codes before JIS X
+// 0208 (then JIS C 6226-1983) exchanged them: the code under which a 1978
+// font holds the character of a JIS X 0208 code, the same code for every
+// other one.
+std::int32_t jis1978_code(std::int32_t jis0208);
+inline constexpr int jis1978_swapped_pairs = 22;
+
 // A set's code to its Unicode scalar and back, -1 where there is none; a
 // single-byte code reads as ASCII here, and a Unicode code is itself.
 std::int32_t unicode_of(glyph_coding coding, std::int32_t code, plane_set plane = plane_set::jis0208);

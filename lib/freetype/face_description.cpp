@@ -99,7 +99,8 @@ font_description describe_face(FT_Face face)
         about.add_style = bdf_property(face, "ADD_STYLE_NAME");
         about.copyright = bdf_property(face, "COPYRIGHT");
         about.notice = bdf_property(face, "NOTICE");
-        if (registry != nullptr && upper(registry).starts_with("JISX0208."))
+        // JIS X 0213 fonts read are of plane 1, encoding 1.
+        if (registry != nullptr && (upper(registry).starts_with("JISX0208.") || upper(registry).starts_with("JISX0213.")))
             about.jis_registry = upper(registry);
         return about;
     }

@@ -53,7 +53,7 @@ bool starts_with(const char* text, const char* prefix)
 // Selects the character map glyphport reads the face by and tells its coding.
 // A single-byte font of another set than JIS X 0201 gives only its ASCII
 // half: its upper half is not the half-width katakana. `ascii_note` says so.
-port_error choose_charmap(FT_Face face, source_coding& coding, std::string& ascii_note)
+port_error choose_charmap(FT_Face face, const source_options& options, source_coding& coding, std::string& ascii_note)
 {
     const char* encoding = nullptr;
     const char* registry = nullptr;
@@ -66,8 +66,23 @@ port_error choose_charmap(FT_Face face, source_coding& coding, std::string& asci
         }
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
             return {port_failure::no_character_map, {}};
+        const std::string charset = std::string(registry) + "-" + encoding;
         if (starts_with(registry, "JISX0208")) {
             coding = source_coding::jis0208;
+            return {};
+        }
+        // JIS X 0213's plane 1 is JIS X 0208's plane with more characters in
+        // its empty cells; plane 2's codes are those of other characters.
+        if (starts_with(registry, "JISX0213")) {
+            if (std::strcmp(encoding, "1") != 0)
+                return {port_failure::jisx0213_plane2, charset};
+            coding = source_coding::jis0208;
+            return {};
+        }
+        if (starts_with(registry, "JISC6226.1978")) {
+            if (!options.jis1978)
+                return {port_failure::jis1978_font, charset};
+            coding = source_coding::jis1978;
             return {};
         }
         if (starts_with(registry, "JISX0201")) {
@@ -82,11 +97,11 @@ port_error choose_charmap(FT_Face face, source_coding& coding, std::string& asci
             last = code;
         if (last <= 0xFF) {
             coding = source_coding::single_byte;
-            ascii_note = std::string("the character set ") + registry + "-" + encoding +
+            ascii_note = "the character set " + charset +
                          " is not JIS X 0201: only its ASCII characters are read";
             return {};
         }
-        return {port_failure::charset_unsupported, std::string(registry) + "-" + encoding};
+        return {port_failure::charset_unsupported, charset};
     }
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face, &header) == 0) {
@@ -123,6 +138,8 @@ std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, s
     switch (coding) {
     case source_coding::jis0208:
         return set == glyph_coding::jis0208 ? index_of(code) : -1;
+    case source_coding::jis1978:
+        return set == glyph_coding::jis0208 ? index_of(jis1978_code(code)) : -1;
     case source_coding::single_byte:
         return set == glyph_coding::single_byte ? index_of(code) : -1;
     case source_coding::shift_jis:
@@ -638,7 +655,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         out.result.error = choose_size(face.get(), options.size, pixels, out.result.notes);
     std::string ascii_note;
     if (!out.result.error)
-        out.result.error = choose_charmap(face.get(), out.result.coding, ascii_note);
+        out.result.error = choose_charmap(face.get(), options, out.result.coding, ascii_note);
     if (out.result.error)
         return out.result;
     // Only a set read by its ASCII half has a note from choose_charmap.

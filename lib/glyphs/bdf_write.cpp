@@ -19,6 +19,8 @@ charset charset_of(const glyph_set& set)
 {
     switch (set.coding) {
     case glyph_coding::jis0208:
+        if (set.about.jis_registry.starts_with("JISX0213."))
+            return {set.about.jis_registry, "1"};
         return {set.about.jis_registry.empty() ? "JISX0208.1983" : set.about.jis_registry, "0"};
     case glyph_coding::single_byte:
         return {"JISX0201.1976", "0"};

@@ -14,7 +14,7 @@
 struct font_description {
     std::string foundry, weight, slant, setwidth, add_style;  // the XLFD name's fields
     std::string copyright, notice;
-    std::string jis_registry;  // the source's edition of JIS X 0208, as JISX0208.1990
+    std::string jis_registry;  // the source's edition of JIS X 0208, as JISX0208.1990, or JISX0213.2004 (plane 1)
 };
 
 struct glyph_set {

@@ -1,5 +1,7 @@
 #include "port_error.h"
 
+#include "char_codes.h"
+
 #include "fontx2_view.h"
 
 std::string port_error_text(const port_error& error)
@@ -68,6 +70,14 @@ std::string port_error_text(const port_error& error)
         return "no Unicode or Shift_JIS character map";
     case port_failure::charset_unsupported:
         return "the character set " + detail + " is not supported";
+    case port_failure::jisx0213_plane2:
+        return "the character set " + detail +
+               " is plane 2 of JIS X 0213, whose codes stand for other characters than the same codes of "
+               "plane 1 and JIS X 0208; glyphport reads plane 1 fonts (JISX0213.2004-1)";
+    case port_failure::jis1978_font:
+        return "the character set " + detail + " is JIS C 6226-1978: " + std::to_string(jis1978_swapped_pairs) +
+               " pairs of its kanji stand at each other's codes in JIS X 0208 (0x3033 and 0x724D, ...), and many "
+               "others have older forms; --jis78 reads it with those pairs at their JIS X 0208 codes";
     case port_failure::no_dots:
         return "the glyphs have no dots";
     case port_failure::cell_too_large: {

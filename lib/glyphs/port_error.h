@@ -39,6 +39,8 @@ enum class port_failure {
     no_character_map,
     no_unicode_or_sjis_map,
     charset_unsupported,  // detail: the registry and encoding
+    jisx0213_plane2,      // detail: the registry and encoding
+    jis1978_font,         // detail: the registry and encoding
     // Its glyphs.
     no_dots,
     cell_too_large,      // detail: the cell, WxH

@@ -12,8 +12,9 @@
 #include "glyph_set.h"
 #include "port_error.h"
 
-// How the source numbers its characters.
-enum class source_coding { jis0208, shift_jis, single_byte, unicode };
+// How the source numbers its characters; jis1978 is JIS C 6226-1978, whose
+// codes are JIS X 0208's but for its exchanged pairs of kanji.
+enum class source_coding { jis0208, jis1978, shift_jis, single_byte, unicode };
 
 enum class glyph_width { automatic, full, half };
 enum class fontx2_coding { automatic, shift_jis, unicode };
@@ -31,6 +32,7 @@ struct source_options {
     bool btron = false;   // read the file as a BTRON font
     hinting_mode hinting = hinting_mode::none;
     bool ascii = false;   // half-width 0x5C and 0x7E of a Unicode source as ASCII's
+    bool jis1978 = false;  // read a JIS C 6226-1978 font, its exchanged pairs put back
     // The codes to read, when not all are wanted; readers that pay for each
     // glyph skip the others, and the caller keeps only these in any case.
     const code_selection* keep = nullptr;

@@ -207,6 +207,11 @@ const option_spec options[] = {
          cl.source.ascii = true;
          return "";
      }},
+    {"--jis78", "", "--jis78", "read a JIS C 6226-1978 font as JIS X 0208, its 22\nexchanged pairs of kanji at their JIS X 0208 codes",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.jis1978 = true;
+         return "";
+     }},
     {"--bold", "", "--bold", "thicken every glyph by one dot",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.source.bold = true;
