@@ -8,7 +8,9 @@ many fonts and options, to prove that a change left its behaviour as it was.
 Fonts: the samples, tests/fonts, ../shared/fonts where it is, and the Debian
 bitmap and outline fonts that are installed. Each run keeps its status, its
 standard error (with the run's folder taken out) and checksums of its
-standard output and of the file it wrote."""
+standard output and of the file it wrote. A compare made in another copy of
+the tree than the record runs the record's runs alone, with its paths: fonts
+installed since the record are not in it."""
 
 import concurrent.futures
 import glob
@@ -22,10 +24,13 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
-def fonts():
-    patterns = ["samples/*.fnt", "samples/*.btron", "tests/fonts/fontx2/*", "../shared/fonts/*/*.fnt",
-                "../shared/fonts/*/*.FNT", "../shared/fonts/btron/*.btron"]
+def fonts(shared_root=None):
+    """The fonts of the runs; those of ../shared beside shared_root where it
+    is given (the tree a record was made in), else beside this tree."""
+    patterns = ["samples/*.fnt", "samples/*.btron", "tests/fonts/fontx2/*"]
+    shared = ["../shared/fonts/*/*.fnt", "../shared/fonts/*/*.FNT", "../shared/fonts/btron/*.btron"]
     found = [p for pattern in patterns for p in sorted(glob.glob(str(ROOT / pattern)))]
+    found += [p for pattern in shared for p in sorted(glob.glob(os.path.join(shared_root or str(ROOT), pattern)))]
     for pattern in ["/usr/share/fonts/X11/misc/*.pcf.gz", "/usr/share/fonts/X11/jmk/*.pcf.gz"]:
         found += sorted(glob.glob(pattern))
     return [f for f in found if os.path.isfile(f)]
@@ -38,9 +43,9 @@ OUTLINE = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
 UI_TEXT = "Temp 25℃ 設定 OK ｱｲｳ ①¥~\\ Grüße"
 
 
-def cases():
+def cases(shared_root=None):
     out = []
-    for f in fonts():
+    for f in fonts(shared_root):
         out += [
             [f, "OUT.fnt"],
             ["-v", "--to", "bdf", f, "OUT"],
@@ -70,6 +75,11 @@ def cases():
     return out
 
 
+# The tree the record was made in, where it is another: the paths of this
+# one are written as that one's in what a run prints and writes.
+RENAME = {}
+
+
 def run(program, work, index, args):
     folder = pathlib.Path(work) / str(index)
     folder.mkdir()
@@ -81,7 +91,10 @@ def run(program, work, index, args):
     lines += ["stderr: " + line for line in stderr.splitlines()]
     lines.append("stdout: " + hashlib.sha256(done.stdout).hexdigest())
     for written in sorted(folder.glob("OUT*")):
-        lines.append("file: %s %s" % (written.name, hashlib.sha256(written.read_bytes()).hexdigest()))
+        content = written.read_bytes()
+        for here, there in RENAME.items():
+            content = content.replace(here.encode(), there.encode())
+        lines.append("file: %s %s" % (written.name, hashlib.sha256(content).hexdigest()))
         written.unlink()
     folder.rmdir()
     return "\n".join(lines) + "\n"
@@ -91,7 +104,19 @@ def main():
     if len(sys.argv) != 4 or sys.argv[1] not in ("save", "compare"):
         sys.exit(__doc__)
     mode, record, program = sys.argv[1], pathlib.Path(sys.argv[2]), os.path.realpath(sys.argv[3])
-    all_cases = cases()
+    before = (record / "runs.txt").read_text().split("args: ") if mode == "compare" else []
+    # A record made in another copy of the tree names its fonts there; runs
+    # of fonts installed since are not in it and are left out.
+    root, recorded_root = str(ROOT), str(ROOT)
+    if before:
+        first = before[1].split(" ", 1)[0]
+        recorded_root = first[:first.rfind("/samples/")] if "/samples/" in first else root
+    all_cases = cases(recorded_root)
+    if before:
+        recorded = {b.split("\n", 1)[0] for b in before[1:]}
+        all_cases = [c for c in all_cases if " ".join(c).replace(root, recorded_root) in recorded]
+        if recorded_root != root:
+            RENAME[root] = recorded_root
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
         results = list(pool.map(lambda item: run(program, work, *item), enumerate(all_cases)))
     if mode == "save":
@@ -99,12 +124,16 @@ def main():
         (record / "runs.txt").write_text("".join(results))
         print("saved: %d runs" % len(results))
         return
-    before = (record / "runs.txt").read_text().split("args: ")
-    now = "".join(results).split("args: ")
+    now = "".join(results).replace(root, recorded_root).split("args: ")
     if before == now:
         print("same: all %d runs print, write and exit as recorded" % len(results))
         return
-    differ = [(b, n) for b, n in zip(before, now) if b != n]
+    by_args = {b.split("\n", 1)[0]: b for b in before[1:]}
+    differ = [(by_args[n.split("\n", 1)[0]], n) for n in now[1:] if by_args[n.split("\n", 1)[0]] != n]
+    if not differ:
+        print("same: the %d runs of the record's fonts that are here print, write and exit as recorded"
+              % len(results))
+        return
     for b, n in differ[:10]:
         print("--- recorded\nargs: " + b + "+++ now\nargs: " + n)
     print("different: %d of %d runs (counts %d and %d)" % (len(differ), len(results), len(before) - 1, len(now) - 1))
