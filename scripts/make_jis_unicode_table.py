@@ -38,6 +38,27 @@ def read_charmap(path):
     return plane
 
 
+def write_cells(out, name, plane):
+    """The array of each cell's scalar, row by row, from {jis: scalar}."""
+    out.write(f"constexpr char32_t {name}[94 * 94] = {{\n")
+    for row in range(0x21, 0x7F):
+        out.write(f"    // row 0x{row:02X}\n")
+        cells = [plane.get((row << 8) | cell, 0) for cell in range(0x21, 0x7F)]
+        for i in range(0, 94, 12):
+            out.write("    " + " ".join(f"0x{u:04X}," for u in cells[i:i + 12]) + "\n")
+    out.write("};\n\n")
+
+
+def write_by_unicode(out, name, plane):
+    """The array of the cells in the order of their scalars, the lower cell
+    first where two hold the same."""
+    out.write(f"constexpr std::uint16_t {name}[{len(plane)}] = {{\n")
+    codes = sorted(plane, key=lambda j: (plane[j], j))
+    for i in range(0, len(codes), 12):
+        out.write("    " + " ".join(f"0x{j:04X}," for j in codes[i:i + 12]) + "\n")
+    out.write("};\n")
+
+
 def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/i18n/charmaps/EUC-JP.gz"
     plane = read_charmap(path)
@@ -53,20 +74,10 @@ def main():
     out.write("// charmap. Do not edit by hand.\n\n")
     out.write("// Unicode scalar of each JIS X 0208 code, row by row from 0x21; 0 where the\n")
     out.write("// code holds no character.\n")
-    out.write("constexpr char32_t unicode_of_jis[94 * 94] = {\n")
-    for row in range(0x21, 0x7F):
-        out.write(f"    // row 0x{row:02X}\n")
-        cells = [plane.get((row << 8) | cell, 0) for cell in range(0x21, 0x7F)]
-        for i in range(0, 94, 12):
-            out.write("    " + " ".join(f"0x{u:04X}," for u in cells[i:i + 12]) + "\n")
-    out.write("};\n\n")
+    write_cells(out, "unicode_of_jis", plane)
     out.write("// Every JIS X 0208 code that holds a character, in the order of their\n")
     out.write("// Unicode scalars.\n")
-    out.write(f"constexpr std::uint16_t jis_by_unicode[{CHARACTERS}] = {{\n")
-    codes = sorted(plane, key=lambda j: plane[j])
-    for i in range(0, len(codes), 12):
-        out.write("    " + " ".join(f"0x{j:04X}," for j in codes[i:i + 12]) + "\n")
-    out.write("};\n")
+    write_by_unicode(out, "jis_by_unicode", plane)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,11 @@ and stays 0. Run by hand when a table must change:
 """
 import ctypes
 import ctypes.util
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_jis_unicode_table import write_by_unicode, write_cells  # noqa: E402
 
 # Cells that each set fills beyond JIS X 0208's 6879 characters.
 EXPECTED = {"windows": 457, "jisx0213": 1918}
@@ -90,21 +94,10 @@ def main():
     out.write("// and EUC-JP. Do not edit by hand.\n\n")
     out.write("// Unicode scalar of each cell, row by row from 0x21; 0 where the cell holds\n")
     out.write("// no character or no single one.\n")
-    out.write(f"constexpr char32_t unicode_of_{which}[94 * 94] = {{\n")
-    for row in range(0x21, 0x7F):
-        out.write(f"    // row 0x{row:02X}\n")
-        cells = [plane.get((row << 8) | cell, 0) for cell in range(0x21, 0x7F)]
-        for i in range(0, 94, 12):
-            out.write("    " + " ".join(f"0x{u:04X}," for u in cells[i:i + 12]) + "\n")
-    out.write("};\n\n")
+    write_cells(out, f"unicode_of_{which}", plane)
     out.write("// Every cell that holds a scalar, in the order of the scalars, the lower\n")
     out.write("// cell first where two hold the same.\n")
-    out.write(f"constexpr std::uint16_t {which}_by_unicode[{len(plane)}] = {{\n")
-    codes = sorted(plane, key=lambda j: (plane[j], j))
-    for i in range(0, len(codes), 12):
-        out.write("    " + " ".join(f"0x{j:04X}," for j in codes[i:i + 12]) + "\n")
-    out.write("};\n")
-
+    write_by_unicode(out, f"{which}_by_unicode", plane)
 
 if __name__ == "__main__":
     main()
