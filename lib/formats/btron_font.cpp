@@ -9,19 +9,6 @@
 
 namespace {
 
-// A name field runs to its first zero byte, or to the end of the image.
-void print_name(std::span<const std::uint8_t> image, std::int64_t offset)
-{
-    if (offset >= 0 && offset < static_cast<std::int64_t>(image.size())) {
-        const auto rest = image.subspan(static_cast<std::size_t>(offset));
-        const void* zero = std::memchr(rest.data(), 0, rest.size());
-        const std::size_t length =
-            zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - rest.data())
-                            : rest.size();
-        std::fwrite(rest.data(), 1, length, stdout);
-    }
-}
-
 // The glyph dump of a parsed font.
 int show_cell(const btron_view& font, std::int32_t code)
 {
@@ -74,40 +61,11 @@ void dump_btron_font(std::span<const std::uint8_t> image)
         show_cell(font, code);
 }
 
-namespace {
-
-// One header's report lines, a field to a line but for the values that
-// continue the line of the field before them.
-template <typename header, std::size_t count>
-void print_fields(std::span<const std::uint8_t> image, std::int64_t at,
-                  const std::array<btron_field<header>, count>& fields)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        const btron_field<header>& field = fields[k];
-        if (field.label[0] != '\0')
-            std::printf("%s: ", field.label);
-        else
-            std::fputc(' ', stdout);
-        if (field.print == btron_field_print::text) {
-            print_name(image, at + field.offset);
-        } else {
-            const std::int32_t value = btron_field_value(image, at + field.offset, field.type);
-            if (field.print == btron_field_print::hex)
-                std::printf("%x", static_cast<unsigned>(value));
-            else
-                std::printf("%ld", static_cast<long>(value));
-        }
-        if (k + 1 == count || fields[k + 1].label[0] != '\0')
-            std::fputc('\n', stdout);
-    }
-}
-
-}  // namespace
 
 void disp_btron_font_info(std::span<const std::uint8_t> image)
 {
     const btron_view font = read_btron(image);
-    print_fields(image, 0, btron_font_header_fields);
+    print_header(image, 0, btron_font_header_fields);
     std::printf("\n");
-    print_fields(image, font.header.offset_of_char_image_data, btron_image_header_fields);
+    print_header(image, font.header.offset_of_char_image_data, btron_image_header_fields);
 }

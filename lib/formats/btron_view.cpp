@@ -2,48 +2,16 @@
 
 #include "image_bytes.h"
 
-std::int32_t btron_field_value(std::span<const std::uint8_t> image, std::int64_t offset, btron_field_type type)
-{
-    switch (type) {
-    case btron_field_type::u8:
-        return byte_at(image, offset);
-    case btron_field_type::u16:
-        return u16_at(image, offset);
-    case btron_field_type::s16:
-        return s16_at(image, offset);
-    case btron_field_type::s32:
-        return s32_at(image, offset);
-    case btron_field_type::name:
-        break;
-    }
-    return 0;
-}
-
-namespace {
-
-template <typename header, std::size_t count>
-header read_fields(std::span<const std::uint8_t> image, std::int64_t at,
-                   const std::array<btron_field<header>, count>& fields)
-{
-    header h;
-    for (const auto& field : fields)
-        if (field.member != nullptr)
-            h.*field.member = btron_field_value(image, at + field.offset, field.type);
-    return h;
-}
-
-}  // namespace
-
 btron_view read_btron(std::span<const std::uint8_t> image)
 {
     btron_view font;
     font.image = image;
     btron_font_header& h = font.header;
-    h = read_fields(image, 0, btron_font_header_fields);
+    h = read_header<btron_font_header_fields>(image, 0);
 
     const std::int64_t at = h.offset_of_char_image_data;
     btron_image_header& i = font.image_header;
-    i = read_fields(image, at, btron_image_header_fields);
+    i = read_header<btron_image_header_fields>(image, at);
 
     font.grid = at + i.bitmap_data_byte_offset;
     font.cell_bytes = i.width_of_image / 8;

@@ -12,6 +12,7 @@
 
 #include "char_transfer.h"
 #include "glyph_place.h"
+#include "header_fields.h"
 
 // The fixed header at the start of the file.
 inline constexpr int btron_header_size = 128;
@@ -45,83 +46,54 @@ struct btron_image_header {
     std::int32_t bitmap_data_byte_offset = 0;  // D: from the image header's first byte
 };
 
-// How a field is stored (little-endian) and how the report prints it: in
-// hexadecimal, in decimal, or as text up to its first zero byte.
-enum class btron_field_type { u8, u16, s16, s32, name };
-enum class btron_field_print { hex, decimal, text };
-
-// One field of a header: the report's label (empty for a further value on the
-// line of the field before it), its offset from the header's first byte, and
-// the member it is read into (none for a name, which stays in the image).
-template <typename header>
-struct btron_field {
-    const char* label;
-    std::int64_t offset;
-    btron_field_type type;
-    btron_field_print print;
-    std::int32_t header::*member;
-};
-
 inline constexpr std::int64_t btron_name_size = 24;  // a name field's bytes
+static_assert(btron_name_size <= max_field_bytes);
 
 // The 128-byte font header at the start of the file, in report order.
-inline constexpr std::array<btron_field<btron_font_header>, 22> btron_font_header_fields = {{
-    {"character set\t\t\t", 0, btron_field_type::u16, btron_field_print::hex, &btron_font_header::character_set},
-    {"font class\t\t\t", 2, btron_field_type::u16, btron_field_print::hex, &btron_font_header::font_class},
-    {"font attribute\t\t\t", 4, btron_field_type::u16, btron_field_print::hex, &btron_font_header::font_attribute},
-    {"font size\t\t\t", 6, btron_field_type::u8, btron_field_print::decimal, &btron_font_header::font_size},
-    {"max. width of char.\t\t", 7, btron_field_type::u8, btron_field_print::decimal,
+inline constexpr std::array<header_field<btron_font_header>, 22> btron_font_header_fields = {{
+    {"character set\t\t\t", 0, field_type::u16, field_print::hex, &btron_font_header::character_set},
+    {"font class\t\t\t", 2, field_type::u16, field_print::hex, &btron_font_header::font_class},
+    {"font attribute\t\t\t", 4, field_type::u16, field_print::hex, &btron_font_header::font_attribute},
+    {"font size\t\t\t", 6, field_type::u8, field_print::decimal, &btron_font_header::font_size},
+    {"max. width of char.\t\t", 7, field_type::u8, field_print::decimal,
      &btron_font_header::max_width_of_char},
-    {"base position\t\t\t", 8, btron_field_type::u8, btron_field_print::decimal, &btron_font_header::base_position},
-    {"ledding\t\t\t\t", 9, btron_field_type::u8, btron_field_print::decimal, &btron_font_header::ledding},
-    {"font (family) name\t\t", 10, btron_field_type::name, btron_field_print::text, nullptr},
-    {"base font class\t\t\t", 34, btron_field_type::u16, btron_field_print::hex, &btron_font_header::base_font_class},
-    {"base font (family) name\t\t", 36, btron_field_type::name, btron_field_print::text, nullptr},
-    {"font name (detail)\t\t", 60, btron_field_type::name, btron_field_print::text, nullptr},
-    {"char. code (top)\t\t", 100, btron_field_type::u16, btron_field_print::hex, &btron_font_header::char_code_top},
-    {"char. code (bottom)\t\t", 102, btron_field_type::u16, btron_field_print::hex,
+    {"base position\t\t\t", 8, field_type::u8, field_print::decimal, &btron_font_header::base_position},
+    {"ledding\t\t\t\t", 9, field_type::u8, field_print::decimal, &btron_font_header::ledding},
+    {"font (family) name\t\t", 10, field_type::bytes, field_print::text_on, nullptr, nullptr, btron_name_size},
+    {"base font class\t\t\t", 34, field_type::u16, field_print::hex, &btron_font_header::base_font_class},
+    {"base font (family) name\t\t", 36, field_type::bytes, field_print::text_on, nullptr, nullptr, btron_name_size},
+    {"font name (detail)\t\t", 60, field_type::bytes, field_print::text_on, nullptr, nullptr, btron_name_size},
+    {"char. code (top)\t\t", 100, field_type::u16, field_print::hex, &btron_font_header::char_code_top},
+    {"char. code (bottom)\t\t", 102, field_type::u16, field_print::hex,
      &btron_font_header::char_code_bottom},
     // Sign-extended: 0x8000 prints as ffff8000.
-    {"reserved\t\t\t", 104, btron_field_type::s16, btron_field_print::hex, nullptr},
-    {"", 106, btron_field_type::s16, btron_field_print::hex, nullptr},
-    {"", 108, btron_field_type::s16, btron_field_print::hex, nullptr},
-    {"format of char. image\t\t", 110, btron_field_type::u8, btron_field_print::decimal,
+    {"reserved\t\t\t", 104, field_type::s16, field_print::hex, nullptr},
+    {"", 106, field_type::s16, field_print::hex, nullptr},
+    {"", 108, field_type::s16, field_print::hex, nullptr},
+    {"format of char. image\t\t", 110, field_type::u8, field_print::decimal,
      &btron_font_header::format_of_char_image},
-    {"format of char. width\t\t", 111, btron_field_type::u8, btron_field_print::decimal,
+    {"format of char. width\t\t", 111, field_type::u8, field_print::decimal,
      &btron_font_header::format_of_char_width},
-    {"data size\t\t\t", 112, btron_field_type::s32, btron_field_print::decimal, &btron_font_header::data_size},
-    {"offset of char. image data\t", 116, btron_field_type::s32, btron_field_print::decimal,
+    {"data size\t\t\t", 112, field_type::s32, field_print::decimal, &btron_font_header::data_size},
+    {"offset of char. image data\t", 116, field_type::s32, field_print::decimal,
      &btron_font_header::offset_of_char_image_data},
-    {"offset of char. width data\t", 120, btron_field_type::s32, btron_field_print::decimal,
+    {"offset of char. width data\t", 120, field_type::s32, field_print::decimal,
      &btron_font_header::offset_of_char_width_data},
-    {"offset of note\t\t\t", 124, btron_field_type::s32, btron_field_print::decimal, &btron_font_header::offset_of_note},
+    {"offset of note\t\t\t", 124, field_type::s32, field_print::decimal, &btron_font_header::offset_of_note},
 }};
 
 // The 8-byte image header at offset_of_char_image_data.
 inline constexpr std::int64_t btron_image_header_size = 8;
-inline constexpr std::array<btron_field<btron_image_header>, 5> btron_image_header_fields = {{
-    {"height of image\t\t\t", 0, btron_field_type::u8, btron_field_print::decimal, &btron_image_header::height_of_image},
-    {"width of image\t\t\t", 1, btron_field_type::u8, btron_field_print::decimal, &btron_image_header::width_of_image},
-    {"bitmap row byte\t\t\t", 2, btron_field_type::s16, btron_field_print::decimal,
+inline constexpr std::array<header_field<btron_image_header>, 5> btron_image_header_fields = {{
+    {"height of image\t\t\t", 0, field_type::u8, field_print::decimal, &btron_image_header::height_of_image},
+    {"width of image\t\t\t", 1, field_type::u8, field_print::decimal, &btron_image_header::width_of_image},
+    {"bitmap row byte\t\t\t", 2, field_type::s16, field_print::decimal,
      &btron_image_header::bitmap_row_byte},
-    {"bitmap left margin (dot)\t", 4, btron_field_type::s16, btron_field_print::decimal,
+    {"bitmap left margin (dot)\t", 4, field_type::s16, field_print::decimal,
      &btron_image_header::bitmap_left_margin},
-    {"bitmap data byte offset\t\t", 6, btron_field_type::s16, btron_field_print::decimal,
+    {"bitmap data byte offset\t\t", 6, field_type::s16, field_print::decimal,
      &btron_image_header::bitmap_data_byte_offset},
 }};
-
-// A field's offset in the font header, by its label: for the few places that
-// address one field.
-consteval std::int64_t btron_font_header_offset(std::string_view label)
-{
-    for (const auto& field : btron_font_header_fields)
-        if (std::string_view(field.label).starts_with(label))
-            return field.offset;
-    throw "no such field";
-}
-
-// A numeric field as stored, widened to 32 bits.
-std::int32_t btron_field_value(std::span<const std::uint8_t> image, std::int64_t offset, btron_field_type type);
 
 struct btron_view {
     std::span<const std::uint8_t> image;

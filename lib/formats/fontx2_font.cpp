@@ -159,23 +159,9 @@ void dump_fontx2_font(std::span<const std::uint8_t> image)
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)
 {
     const fontx2_view font = read_fontx2(image, fontx2_lookups::one);
-    char name[9];
-    get_fontx2_name(image, name);
-    for (const fontx2_field& field : fontx2_header_fields) {
-        switch (field.print) {
-        case fontx2_field_print::none:
-            break;
-        case fontx2_field_print::text:
-            std::printf("%s%s\n", field.label, name);
-            break;
-        case fontx2_field_print::decimal:
-            std::printf("%s%d\n", field.label, byte_at(image, static_cast<std::int64_t>(field.offset)));
-            break;
-        case fontx2_field_print::kind:
-            std::printf("%s%s\n", field.label, font.kind == fontx2_kind::hankaku ? "Hankaku" : "Zenkaku");
-            break;
-        }
-    }
+    // CodeType names the kind: Hankaku for 0, Zenkaku for any other.
+    print_header(image, 0, fontx2_header_fields,
+                 [](std::int32_t code_type) { return code_type == 0 ? "Hankaku" : "Zenkaku"; });
     if (font.kind != fontx2_kind::zenkaku)
         return;
     std::printf("\nCodeTable: %d entries\n", static_cast<int>(font.entries.size()));

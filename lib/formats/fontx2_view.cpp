@@ -8,15 +8,7 @@
 
 fontx2_header read_fontx2_header(std::span<const std::uint8_t> image)
 {
-    fontx2_header header;
-    for (std::size_t i = 0; i < fontx2_signature_size; ++i)
-        header.signature[i] = byte_at(image, static_cast<std::int64_t>(fontx2_signature_offset + i));
-    for (std::size_t i = 0; i < fontx2_name_size; ++i)
-        header.name[i] = byte_at(image, static_cast<std::int64_t>(fontx2_name_offset + i));
-    header.width = byte_at(image, fontx2_width_offset);
-    header.height = byte_at(image, fontx2_height_offset);
-    header.code_type = byte_at(image, fontx2_code_type_offset);
-    return header;
+    return read_header<fontx2_header_fields>(image, 0);
 }
 
 std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::span<const code_range> table)
@@ -24,11 +16,7 @@ std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::s
     const bool zenkaku = header.code_type == 1;
     std::vector<std::uint8_t> record(zenkaku ? static_cast<std::size_t>(fontx2_entry_offset(static_cast<std::int64_t>(table.size())))
                                              : fontx2_header_size);
-    std::copy(header.signature.begin(), header.signature.end(), record.begin() + fontx2_signature_offset);
-    std::copy(header.name.begin(), header.name.end(), record.begin() + fontx2_name_offset);
-    record[fontx2_width_offset] = header.width;
-    record[fontx2_height_offset] = header.height;
-    record[fontx2_code_type_offset] = header.code_type;
+    write_header<fontx2_header_fields>(record, header);
     if (zenkaku) {
         record[fontx2_block_count_offset] = static_cast<std::uint8_t>(table.size());
         for (std::size_t i = 0; i < table.size(); ++i) {

@@ -14,30 +14,29 @@
 
 #include "char_transfer.h"
 #include "glyph_place.h"
+#include "header_fields.h"
 #include "char_codes.h"
 
 // The fixed header at the start of the file.
 inline constexpr int fontx2_header_size = 17;
 
-// How the report prints a header field: not at all, as text to its first
-// zero byte, in decimal, or as the font's kind.
-enum class fontx2_field_print { none, text, decimal, kind };
-
-struct fontx2_field {
-    const char* label;  // the report's, up to the value
-    std::size_t offset;
-    std::size_t size;
-    fontx2_field_print print;
+// The header as stored.
+struct fontx2_header {
+    field_bytes signature{};
+    field_bytes name{};          // FontName, no terminator
+    std::int32_t width = 0;      // XSize, dots
+    std::int32_t height = 0;     // YSize, lines
+    std::int32_t code_type = 0;  // 0 Hankaku, 1 Zenkaku
 };
 
 // The header, in file and report order: the layout the reader, the writer
 // and the report share.
-inline constexpr std::array<fontx2_field, 5> fontx2_header_fields = {{
-    {"", 0, 6, fontx2_field_print::none},  // the signature
-    {"FontName: ", 6, 8, fontx2_field_print::text},
-    {"XSize\t: ", 14, 1, fontx2_field_print::decimal},
-    {"YSize\t: ", 15, 1, fontx2_field_print::decimal},
-    {"CodeType: ", 16, 1, fontx2_field_print::kind},
+inline constexpr std::array<header_field<fontx2_header>, 5> fontx2_header_fields = {{
+    {"signature", 0, field_type::bytes, field_print::none, nullptr, &fontx2_header::signature, 6},
+    {"FontName", 6, field_type::bytes, field_print::text, nullptr, &fontx2_header::name, 8},
+    {"XSize\t", 14, field_type::u8, field_print::decimal, &fontx2_header::width},
+    {"YSize\t", 15, field_type::u8, field_print::decimal, &fontx2_header::height},
+    {"CodeType", 16, field_type::u8, field_print::word, &fontx2_header::code_type},
 }};
 inline constexpr std::size_t fontx2_signature_offset = fontx2_header_fields[0].offset;
 inline constexpr std::size_t fontx2_signature_size = fontx2_header_fields[0].size;
@@ -52,6 +51,7 @@ inline constexpr std::size_t fontx2_block_count_offset = fontx2_header_size;
 inline constexpr std::size_t fontx2_code_table_offset = 18;
 inline constexpr std::size_t fontx2_entry_bytes = 4;  // start, end: 16 bits each
 inline constexpr char fontx2_signature[] = "FONTX2";
+static_assert(sizeof fontx2_signature - 1 == fontx2_signature_size);
 // The limits of the layout: XSize, YSize and the entry count are a byte each.
 inline constexpr int fontx2_max_dots = 255;
 inline constexpr int fontx2_max_entries = 255;
@@ -60,14 +60,6 @@ inline constexpr std::int64_t fontx2_entry_offset(std::int64_t index)
 {
     return static_cast<std::int64_t>(fontx2_code_table_offset + fontx2_entry_bytes * static_cast<std::size_t>(index));
 }
-
-struct fontx2_header {
-    std::array<std::uint8_t, fontx2_signature_size> signature{};
-    std::array<std::uint8_t, fontx2_name_size> name{};
-    std::uint8_t width = 0;      // XSize, dots
-    std::uint8_t height = 0;     // YSize, lines
-    std::uint8_t code_type = 0;  // 0 Hankaku, 1 Zenkaku
-};
 
 // The header as stored; bytes past the end of the image read as zero.
 fontx2_header read_fontx2_header(std::span<const std::uint8_t> image);
@@ -78,10 +70,10 @@ std::vector<std::uint8_t> fontx2_head_record(const fontx2_header& header, std::s
 // The image holds the header and begins with the signature.
 bool fontx2_has_signature(std::span<const std::uint8_t> image);
 
-// Row bytes, rounded up: real files store a 12-dot line in 2 bytes, not 1.
+// Row bytes of XSize dots, rounded up as real files store them.
 inline std::int32_t fontx2_row_bytes(const fontx2_header& header)
 {
-    return (header.width + 7) / 8;
+    return bytes_of_row(header.width);
 }
 
 inline std::int32_t fontx2_glyph_size(const fontx2_header& header)

@@ -6,6 +6,21 @@
 
 #include "image_bytes.h"
 
+// A row of `dots` dots, one bit a dot with the leftmost in the top bit, takes
+// whole bytes, as every format here stores it: 12 dots take 2 bytes, the last
+// 4 bits padding.
+inline constexpr std::int32_t bytes_of_row(std::int32_t dots)
+{
+    return (dots + 7) / 8;
+}
+
+// The bits of such a row's last byte that are dots; the rest is padding.
+inline constexpr std::uint8_t last_byte_dots(std::int32_t dots)
+{
+    const std::int32_t tail = dots % 8;
+    return static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);
+}
+
 // Where a glyph lies in a font image: `lines` lines of `line_bytes` bytes,
 // `pitch` bytes apart from the byte at offset `first` on. A FONTX2 glyph is
 // the case pitch == line_bytes; a BTRON cell's pitch is its bitmap's row.

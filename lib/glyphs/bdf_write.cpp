@@ -316,9 +316,8 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     metrics += "\nBITMAP\n";
 
     // Padding bits past the cell's right edge stay clear whatever the caller left.
-    const unsigned tail_bits = static_cast<unsigned>(width) % 8;
-    const std::uint8_t last_mask = tail_bits == 0 ? 0xFF : static_cast<std::uint8_t>(0xFF00u >> tail_bits);
-    const bool masked = tail_bits != 0;
+    const std::uint8_t last_mask = last_byte_dots(width);
+    const bool masked = last_mask != 0xFF;
     // Codes ascend, so the longest name and number are those of the first or
     // the last code; a tight bound touches few pages past the text.
     std::size_t code_text_max = 0;

@@ -19,8 +19,9 @@ source_glyphs read_btron_glyphs(const btron_view& font, const source_options& op
 {
     const int width = font.image_header.width_of_image;
     const int height = font.image_header.height_of_image;
-    constexpr std::int64_t name_offset = btron_font_header_offset("font (family) name");
-    const auto name_bytes = font.image.subspan(static_cast<std::size_t>(name_offset), btron_name_size);
+    constexpr header_field<btron_font_header> name_field = field_named(btron_font_header_fields, "font (family) name");
+    const auto name_bytes = font.image.subspan(static_cast<std::size_t>(name_field.offset),
+                                               static_cast<std::size_t>(name_field.size));
     const std::string name(name_bytes.begin(), std::find(name_bytes.begin(), name_bytes.end(), 0));
 
     set_builder out;

@@ -46,7 +46,7 @@ table_readings read_table_both_ways(const fontx2_view& font)
 source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const source_options& options)
 {
     const fontx2_view font = read_fontx2(file);
-    const std::string name(font.header.name.begin(), font.header.name.end());
+    const std::string name(font.header.name.begin(), font.header.name.begin() + fontx2_name_size);
     set_builder out;
     auto add_slot = [&](std::int32_t code, std::int64_t slot, bool roman = false) {
         if (const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot))

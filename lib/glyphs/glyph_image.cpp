@@ -78,7 +78,7 @@ void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
 bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height)
 {
-    const std::size_t row_bytes = (static_cast<std::size_t>(cell_width) + 7) / 8;
+    const auto row_bytes = static_cast<std::size_t>(bytes_of_row(cell_width));
     if (!image.gray && left == 0 && image.width <= cell_width) {
         // A glyph as wide as its cell or narrower, from the cell's left edge
         // (every FONTX2 and BTRON glyph in its own cell, nearly every bitmap

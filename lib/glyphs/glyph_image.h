@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "glyph_place.h"
+
 // A source glyph's dots as its format stores them: `rows` rows of `width`
 // dots, row y starting at first + y * pitch inside `bytes` (pitch may be
 // negative: rows stored bottom up). One bit a dot, the leftmost in the high
@@ -22,14 +24,7 @@ struct glyph_image {
 // one for every eight.
 inline std::size_t dot_row_bytes(int width, bool gray)
 {
-    return static_cast<std::size_t>(gray ? width : (width + 7) / 8);
-}
-
-// The bits of a one-bit row's last byte that are dots; the rest is padding.
-inline std::uint8_t last_byte_dots(int width)
-{
-    const int tail = width % 8;
-    return static_cast<std::uint8_t>(tail == 0 ? 0xFF : 0xFF00 >> tail);
+    return static_cast<std::size_t>(gray ? width : bytes_of_row(width));
 }
 
 // True when every row the image names lies inside its bytes; a glyph that
@@ -37,7 +32,7 @@ inline std::uint8_t last_byte_dots(int width)
 bool glyph_image_fits(const glyph_image& image);
 
 // ORs the image into the cell with its top-left dot at (left, top) of the
-// cell; `cell` holds cell_height rows of (cell_width + 7) / 8 bytes. Returns
+// cell; `cell` holds cell_height rows of bytes_of_row(cell_width) bytes. Returns
 // true when an inked dot fell outside the cell and was dropped.
 bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "char_codes.h"
+#include "glyph_place.h"
 
 // What a source says of itself, carried into a BDF output; empty where it
 // says nothing, and the writer's defaults stand.
@@ -31,9 +32,9 @@ struct glyph_set {
     font_description about;
 };
 
-// Rows are whole bytes, the leftmost dot in the high bit, padding bits clear.
+// Rows of bytes_of_row(cell_width) bytes, padding bits clear.
 inline std::size_t glyph_row_bytes(const glyph_set& set) {
-    return (static_cast<std::size_t>(set.cell_width) + 7) / 8;
+    return static_cast<std::size_t>(bytes_of_row(set.cell_width));
 }
 inline std::size_t glyph_bytes(const glyph_set& set) {
     return glyph_row_bytes(set) * static_cast<std::size_t>(set.cell_height);
