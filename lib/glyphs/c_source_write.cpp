@@ -103,57 +103,65 @@ void append_hex(std::string& out, std::uint8_t byte)
 
 }  // namespace
 
-bool write_c_source(const c_source& source, const std::function<bool(const byte_sink&)>& write_bytes,
-                    const byte_sink& sink)
+bool write_c_source(const c_source& source, const byte_sink& sink)
 {
-    const std::string& name = source.symbol;
-    const std::string length = std::to_string(source.size);
     std::string text = "/*\n";
     for (const std::string& line : source.comment)
         text += " * " + comment_safe(line) + "\n";
     text += " */\n";
-    if (source.form == c_source_form::header) {
+    const bool header = source.form == c_source_form::header;
+    const std::string includes = source.code.empty() ? "#include <stdint.h>\n" : "#include <stddef.h>\n#include <stdint.h>\n";
+    if (header) {
         // The symbol as it is: symbols that differ only in case get guards
         // that differ too.
-        const std::string guard = name + "_FONTX2_H";
-        text += "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n\n";
-        text += "static const unsigned long " + name + "_length = " + length + "UL;\n";
-        text += "static const uint8_t " + name + "[" + length + "] = {\n";
+        const std::string guard = source.symbol + "_FONTX2_H";
+        text += "#ifndef " + guard + "\n#define " + guard + "\n\n" + includes + "\n";
     } else {
-        text += "\n#include <stdint.h>\n\n";
-        text += "extern const unsigned long " + name + "_length;\n";
-        text += "extern const uint8_t " + name + "[" + length + "];\n\n";
-        text += "const unsigned long " + name + "_length = " + length + "UL;\n";
-        text += "const uint8_t " + name + "[" + length + "] = {\n";
+        text += "\n" + includes + "\n";
+        for (const c_array& array : source.arrays) {
+            text += "extern const unsigned long " + array.symbol + "_length;\n";
+            text += "extern const uint8_t " + array.symbol + "[" + std::to_string(array.size) + "];\n";
+        }
+        text += source.declarations + "\n";
     }
     const auto put = [&sink](std::string& part) {
         const bool taken = sink(std::span(reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
         part.clear();
         return taken;
     };
-    std::size_t done = 0;
-    bool taken = true;
-    const byte_sink hex = [&](std::span<const std::uint8_t> bytes) {
-        for (const std::uint8_t byte : bytes) {
-            text += done % bytes_a_line == 0 ? "    " : " ";
-            append_hex(text, byte);
-            ++done;
-            if (done < source.size)
-                text += ',';
-            if (done % bytes_a_line == 0 || done == source.size)
-                text += '\n';
-            if (text.size() >= flush_size) {
-                taken = put(text);
-                if (!taken)
-                    return false;
+    const std::string scope = header ? "static " : "";
+    for (std::size_t a = 0; a < source.arrays.size(); ++a) {
+        const c_array& array = source.arrays[a];
+        const std::string length = std::to_string(array.size);
+        if (a > 0)
+            text += '\n';
+        text += scope + "const unsigned long " + array.symbol + "_length = " + length + "UL;\n";
+        text += scope + "const uint8_t " + array.symbol + "[" + length + "] = {\n";
+        std::size_t done = 0;
+        bool taken = true;
+        const byte_sink hex = [&](std::span<const std::uint8_t> bytes) {
+            for (const std::uint8_t byte : bytes) {
+                text += done % bytes_a_line == 0 ? "    " : " ";
+                append_hex(text, byte);
+                ++done;
+                if (done < array.size)
+                    text += ',';
+                if (done % bytes_a_line == 0 || done == array.size)
+                    text += '\n';
+                if (text.size() >= flush_size) {
+                    taken = put(text);
+                    if (!taken)
+                        return false;
+                }
             }
-        }
-        return true;
-    };
-    if (!write_bytes(hex) || !taken || done != source.size)
-        return false;
-    text += "};\n";
-    if (source.form == c_source_form::header)
+            return true;
+        };
+        if (!array.write_bytes(hex) || !taken || done != array.size)
+            return false;
+        text += "};\n";
+    }
+    text += source.code;
+    if (header)
         text += "\n#endif\n";
     return put(text);
 }

@@ -13,18 +13,27 @@
 
 enum class c_source_form { header, source };
 
-struct c_source {
-    std::string symbol;                // names the array; SYMBOL_length is its length
-    c_source_form form = c_source_form::source;
-    std::vector<std::string> comment;  // lines of the comment at the top, made safe to stand there
-    std::size_t size = 0;              // bytes of the array
+// One array of bytes and SYMBOL_length, its length.
+struct c_array {
+    std::string symbol;
+    std::size_t size = 0;
+    // Hands the array's bytes to the sink it is given, in pieces; false when
+    // that sink gives up.
+    std::function<bool(const byte_sink&)> write_bytes;
 };
 
-// Writes the source through `sink`, the array's bytes as `write_bytes` hands
-// them to the sink it is given, 16 to a line; false when the sink gives up or
-// the bytes are not `size`.
-bool write_c_source(const c_source& source, const std::function<bool(const byte_sink&)>& write_bytes,
-                    const byte_sink& sink);
+struct c_source {
+    std::string symbol;                // of the include guard: the first array's
+    c_source_form form = c_source_form::source;
+    std::vector<std::string> comment;  // lines of the comment at the top, made safe to stand there
+    std::vector<c_array> arrays;
+    std::string code;          // C after the arrays, within the guard (the drawing code); may be empty
+    std::string declarations;  // of a source file: what `code` defines for other files, after the arrays'
+};
+
+// Writes the source through `sink`, each array's bytes 16 to a line; false
+// when the sink gives up or an array's bytes are not its size.
+bool write_c_source(const c_source& source, const byte_sink& sink);
 
 // Whether `name` may name the array: a C identifier that is no keyword of C,
 // C++ or GNU C, no macro GCC predefines in its default dialect (linux, unix),

@@ -12,9 +12,9 @@ bool ignored(std::int32_t c)
 
 }  // namespace
 
-text_characters characters_of_text(std::span<const std::uint8_t> text)
+text_scalars scalars_of_text(std::span<const std::uint8_t> text)
 {
-    text_characters out;
+    text_scalars out;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::uint8_t lead = text[at];
@@ -44,13 +44,22 @@ text_characters characters_of_text(std::span<const std::uint8_t> text)
         }
         if (!good || c < lowest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             out.bad_offset = static_cast<std::int64_t>(at);
-            out.characters.clear();
+            out.scalars.clear();
             return out;
         }
-        if (!ignored(c))
-            out.characters.push_back(c);
+        out.scalars.push_back(c);
         at += static_cast<std::size_t>(length);
     }
+    return out;
+}
+
+text_characters characters_of_text(std::span<const std::uint8_t> text)
+{
+    text_scalars scalars = scalars_of_text(text);
+    text_characters out;
+    out.bad_offset = scalars.bad_offset;
+    out.characters = std::move(scalars.scalars);
+    std::erase_if(out.characters, ignored);
     std::sort(out.characters.begin(), out.characters.end());
     out.characters.erase(std::unique(out.characters.begin(), out.characters.end()), out.characters.end());
     return out;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,9 +69,11 @@ std::optional<code_selection> codes_to_keep(const command_line& cl)
 
 // The glyphs of the font, read for the codes kept and checked by the output
 // before any is drawn.
-source_glyphs read_glyphs(const command_line& cl, const code_selection& keep, const file_image& file)
+source_glyphs read_glyphs(const command_line& cl, const code_selection& keep, const file_image& file,
+                          glyph_width width)
 {
     source_options options = cl.source;
+    options.width = width;
     options.keep = keep.chooses_all() ? nullptr : &keep;
     if (cl.kind->before_drawing != nullptr)
         options.before_drawing = cl.kind->before_drawing(cl, keep);
@@ -84,7 +87,6 @@ struct converted_set {
     glyph_set read_codes;  // the coding of the codes as read, for the clipped ones
     source_glyphs source;  // the rest of what was read: the clipped codes, the cell that holds all, the note
     std::size_t missing = 0;  // characters of the set without a glyph, for -v
-    std::vector<std::string> text_notes;
     std::size_t dropped = 0;  // glyphs with no code in the output's coding
 };
 
@@ -95,7 +97,6 @@ converted_set convert(const command_line& cl, const code_selection& keep, source
     out.read_codes.jis_roman = source.set.jis_roman;
     const glyph_coding coding = output_coding(cl, source.set.coding, source.coding);
     out.missing = cl.verbose ? missing_characters(source.set, coding, keep) : 0;
-    out.text_notes = text_warnings(cl.verbose, keep, source.set);
     out.set = coding == source.set.coding ? std::move(source.set)
                                           : recode_glyph_set(std::move(source.set), coding, out.dropped);
     if (!keep.chooses_all())
@@ -116,14 +117,19 @@ port_failure none_kept(const code_selection& keep)
 
 // The output planned and written; the warnings of its plan, or nothing with
 // the error said.
-std::optional<std::vector<std::string>> write_set(const command_line& cl, const glyph_set& set)
+std::optional<std::vector<std::string>> write_sets(const command_line& cl, std::span<const glyph_set* const> sets)
 {
-    const output_plan out = cl.kind->plan(cl, set);
-    port_error failed = out.error;
-    if (!failed)
-        failed = write_output(cl.output, out.write, out.write_error);
+    const output_plan out = cl.kind->plan(cl, sets);
+    if (out.error) {
+        say(cl.output, out.error);
+        return std::nullopt;
+    }
+    std::vector<output_file> files;
+    for (const planned_file& file : out.files)
+        files.push_back({file.name, file.write});
+    const auto [name, failed] = write_outputs(files, out.write_error);
     if (failed) {
-        say(cl.output, failed);
+        say(name, failed);
         return std::nullopt;
     }
     return out.warnings;
@@ -142,57 +148,125 @@ std::vector<std::int32_t> clipped_written(const converted_set& converted)
     return clipped;
 }
 
-void tell_warnings(const command_line& cl, const converted_set& converted, const std::vector<std::string>& warnings)
+// What a set's reading and writing leave to say: its clipped glyphs and the
+// glyphs left out; after the text's and the output's warnings
+// (`verbose_part`), what the reader noted and with -v a summary of `output`.
+void tell_set_warnings(const command_line& cl, const converted_set& converted, bool verbose_part,
+                       const std::string& output, bool with_notes = true)
 {
     const std::vector<std::int32_t> clipped = clipped_written(converted);
-    if (!clipped.empty())
-        say(cl.input, "warning: " + clip_warning(clipped, converted.set, converted.source));
-    if (converted.dropped > 0)
-        say(cl.input, "warning: " + std::to_string(converted.dropped) +
-                          " glyphs have no Unicode code point and were left out");
-    for (const std::string& note : converted.text_notes)
+    if (!verbose_part) {
+        if (!clipped.empty())
+            say(cl.input, "warning: " + clip_warning(clipped, converted.set, converted.source));
+        if (converted.dropped > 0)
+            say(cl.input, "warning: " + std::to_string(converted.dropped) +
+                              " glyphs have no Unicode code point and were left out");
+        return;
+    }
+    if (!cl.verbose) {
+        if (with_notes && !converted.source.notice.empty())
+            say(cl.input, converted.source.notice);
+        return;
+    }
+    for (const std::string& note : with_notes ? converted.source.notes : std::vector<std::string>{})
         say(cl.input, note);
-    for (const std::string& warning : warnings)
-        say(cl.output, "warning: " + warning);
-    if (cl.verbose)
-        for (const std::string& note : converted.source.notes)
-            say(cl.input, note);
-    else if (!converted.source.notice.empty())
-        say(cl.input, converted.source.notice);
-    if (cl.verbose && converted.source.thickened_as_drawn > 0)
+    if (converted.source.thickened_as_drawn > 0)
         say(cl.input, std::to_string(converted.source.thickened_as_drawn) +
                           " glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn");
-    if (cl.verbose)
-        say(cl.output, std::to_string(converted.set.codes.size()) + " glyphs written, " +
-                           std::to_string(converted.missing) + " characters of the set without a glyph, " +
-                           std::to_string(clipped.size()) + " glyphs clipped");
+    say(output, std::to_string(converted.set.codes.size()) + " glyphs written, " +
+                    std::to_string(converted.missing) + " characters of the set without a glyph, " +
+                    std::to_string(clipped.size()) + " glyphs clipped");
 }
 
-int run(const command_line& cl)
+// The widths the run reads: both for --both and for a preview that names
+// neither, else the one asked for or the source's own.
+std::vector<glyph_width> widths_read(const command_line& cl)
+{
+    if (cl.both || (cl.preview && cl.source.width == glyph_width::automatic))
+        return {glyph_width::full, glyph_width::half};
+    return {cl.source.width};
+}
+
+// The characters of --preview-file; false, with the error said, when it
+// cannot be read or is no UTF-8.
+bool read_preview_file(command_line& cl)
+{
+    if (cl.preview_file.empty())
+        return true;
+    const loaded_input file = load_input(cl.preview_file);
+    port_error error = file.error;
+    const text_scalars text = scalars_of_text(file.image);
+    if (!error && text.bad_offset >= 0)
+        error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
+    if (error && kind_of_file(cl.preview_file.c_str()) == file_kind::regular) {
+        std::error_code failed;
+        if (std::filesystem::file_size(cl.preview_file, failed) == 0 && !failed)
+            error = {};  // an empty text draws an empty line
+    }
+    if (error) {
+        say(cl.preview_file, error);
+        return false;
+    }
+    cl.preview_text = text.scalars;
+    return true;
+}
+
+int run(command_line cl)
 {
     const std::optional<code_selection> keep = codes_to_keep(cl);
-    if (!keep)
+    if (!keep || !read_preview_file(cl))
         return status_error;
     const loaded_input input = load_input(cl.input);
     if (input.error) {
         say(cl.input, input.error);
         return status_error;
     }
-    source_glyphs source = read_glyphs(cl, *keep, input.image);
-    if (source.error) {
-        // A sheet refused before drawing is the output's failure.
-        say(source.error.failure == port_failure::sheet_refused ? cl.output : cl.input, source.error);
-        return status_error;
+    std::vector<source_glyphs> sources;
+    for (const glyph_width width : widths_read(cl)) {
+        sources.push_back(read_glyphs(cl, *keep, input.image, width));
+        const port_error& error = sources.back().error;
+        if (error) {
+            // A sheet refused before drawing is the output's failure.
+            say(error.failure == port_failure::sheet_refused ? cl.output : cl.input, error);
+            return status_error;
+        }
     }
-    const converted_set converted = convert(cl, *keep, std::move(source));
-    if (converted.set.codes.empty()) {
+    // The text's characters that no set read has a place or a glyph for.
+    std::vector<const glyph_set*> read;
+    for (const source_glyphs& source : sources)
+        read.push_back(&source.set);
+    const std::vector<std::string> text_notes = text_warnings(cl.verbose, *keep, read);
+    std::vector<converted_set> converted;
+    for (source_glyphs& source : sources)
+        converted.push_back(convert(cl, *keep, std::move(source)));
+    // A preview draws the widths that have glyphs; the fonts written need
+    // every width they name.
+    std::vector<const glyph_set*> sets;
+    for (const converted_set& set : converted)
+        if (!set.set.codes.empty() || !cl.preview)
+            sets.push_back(&set.set);
+    if (sets.empty() || std::any_of(sets.begin(), sets.end(), [](const glyph_set* set) { return set->codes.empty(); })) {
         say(cl.input, port_error{none_kept(*keep), {}});
         return status_error;
     }
-    const std::optional<std::vector<std::string>> warnings = write_set(cl, converted.set);
+    const std::optional<std::vector<std::string>> warnings = write_sets(cl, sets);
     if (!warnings)
         return status_error;
-    tell_warnings(cl, converted, *warnings);
+    // The order of a run of one set: its warnings, the text's, the
+    // output's, then what -v adds.
+    for (const converted_set& set : converted)
+        tell_set_warnings(cl, set, false, cl.output);
+    for (const std::string& note : text_notes)
+        say(cl.input, note);
+    for (const std::string& warning : *warnings)
+        say(cl.output, "warning: " + warning);
+    for (std::size_t i = 0; i < converted.size(); ++i) {
+        const bool half_file = i == 1 && cl.both && !cl.kind->takes_symbol;
+        // What the reader notes of the source is said once.
+        const bool new_notes = i == 0 || converted[i].source.notes != converted[0].source.notes ||
+                               converted[i].source.notice != converted[0].source.notice;
+        tell_set_warnings(cl, converted[i], true, half_file ? half_width_output(cl.output) : cl.output, new_notes);
+    }
     return 0;
 }
 
@@ -213,5 +287,5 @@ int glyphport_main(int argc, char** argv)
         std::fprintf(stderr, "glyphport: %s\n%s", error.c_str(), glyphport_usage_line);
         return status_usage;
     }
-    return run_program_body("glyphport", "", status_error, [&] { return run(cl); });
+    return run_program_body("glyphport", "", status_error, [&] { return run(std::move(cl)); });
 }

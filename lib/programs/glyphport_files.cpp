@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "pending_file.h"
 #include "platform.h"
@@ -71,4 +72,51 @@ port_error write_output(const std::string& name, const std::function<bool(const 
     if (!close_pending_file(file) || !commit_pending_file(file))
         fail();
     return failed;
+}
+
+std::pair<std::string, port_error> write_outputs(std::span<const output_file> files, const port_error& gave_up)
+{
+    if (files.size() == 1)
+        return {files[0].name, write_output(files[0].name, files[0].write, gave_up)};
+    std::string name;
+    port_error failed;
+    errno = 0;
+    const auto fail = [&](const std::string& file) {
+        if (!failed) {
+            name = file;
+            failed = {port_failure::cannot_write, write_failure_reason(file.c_str())};
+        }
+        return false;
+    };
+    replace_lock lock("glyphport");
+    std::vector<const char*> targets;
+    for (const output_file& file : files)
+        targets.push_back(file.name.c_str());
+    if (!lock_targets(lock, targets))
+        return {files[0].name, {port_failure::cannot_write, "another run kept its folder busy"}};
+    std::vector<pending_file> pending(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        errno = 0;
+        if (!open_pending_file(pending[i], files[i].name.c_str())) {
+            fail(files[i].name);
+            return {name, failed};
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
+            return write_pending_file(pending[i], bytes) || fail(files[i].name);
+        };
+        if (!files[i].write(out))
+            return {files[i].name, failed ? failed : gave_up ? gave_up : port_error{port_failure::cannot_write, {}}};
+        if (!close_pending_file(pending[i])) {
+            fail(files[i].name);
+            return {name, failed};
+        }
+    }
+    std::vector<pending_file*> all;
+    for (pending_file& file : pending)
+        all.push_back(&file);
+    if (!commit_pending_files(all))
+        fail(files[0].name);
+    return {name, failed};
 }

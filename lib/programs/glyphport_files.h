@@ -2,7 +2,9 @@
 // The files glyphport reads and writes: an input read whole, and an output
 // that replaces its target only once complete.
 #include <functional>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "byte_sink.h"
 #include "file_image.h"
@@ -23,3 +25,14 @@ loaded_input load_input(const std::string& name);
 // write_failure_reason), or `gave_up` where the writer gave up on its own.
 port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
                         const port_error& gave_up);
+
+// A file that `write` makes, by its name.
+struct output_file {
+    std::string name;
+    std::function<bool(const byte_sink&)> write;
+};
+
+// Writes the files as write_output does, replacing all of them or none: each
+// is made beside its target and all are renamed once all are complete.
+// The name of the file that failed, and why; an empty error for none.
+std::pair<std::string, port_error> write_outputs(std::span<const output_file> files, const port_error& gave_up);

@@ -202,6 +202,12 @@ const option_spec options[] = {
          cl.source.width = glyph_width::half;
          return "";
      }},
+    {"--both", "", "width",
+     "both sets: the full-width font to OUTPUT and the\nhalf-width one beside it (NAMEh.fnt for NAME.fnt), or\nboth arrays in one C file",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.both = true;
+         return "";
+     }},
     {"--ascii", "", "", "half-width 0x5C and 0x7E as ASCII's backslash and tilde\n(default from a Unicode source: the yen sign and\noverline of JIS X 0201, where the font has them)",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.source.ascii = true;
@@ -274,6 +280,28 @@ const option_spec options[] = {
          if (!is_c_symbol(value))
              return "--symbol takes a C identifier that is no keyword or reserved name";
          cl.symbol = std::string(value);
+         return "";
+     }},
+    {"--draw", "", "--draw",
+     "add to C output the functions that find a character's\nglyph and draw UTF-8 text into a 1-bit image",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.draw = true;
+         return "";
+     }},
+    {"--preview", "TEXT", "preview", "draw TEXT (UTF-8) into a PNG output as a device would,\nline by line, with the fonts the command writes",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         const text_scalars text =
+             scalars_of_text(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+         if (text.bad_offset >= 0)
+             return "--preview is not UTF-8 at byte " + std::to_string(text.bad_offset);
+         cl.preview = true;
+         cl.preview_text = text.scalars;
+         return "";
+     }},
+    {"--preview-file", "FILE", "preview", "the same with the text of a UTF-8 file; - reads\nstandard input",
+     [](command_line& cl, std::string_view value) -> usage_error {
+         cl.preview = true;
+         cl.preview_file = std::string(value);
          return "";
      }},
     {"-v", "", "", "print a summary line on standard error",
@@ -400,6 +428,16 @@ std::string parse_command_line(int argc, char** argv, command_line& cl)
     }
     if (!cl.symbol.empty() && !cl.kind->takes_symbol)
         return "--symbol names the array of C output only";
+    if (cl.both && !cl.kind->takes_both)
+        return "--both writes FONTX2 or C output only";
+    if (cl.both && cl.output == "-" && !cl.kind->takes_symbol)
+        return "--both cannot write two fonts to standard output";
+    if (cl.draw && !cl.kind->takes_symbol)
+        return "--draw adds to C output only";
+    if (cl.preview && !cl.kind->takes_preview)
+        return std::string(cl.preview_file.empty() ? "--preview" : "--preview-file") + " draws a PNG output only";
+    if (cl.input == "-" && cl.preview_file == "-")
+        return "standard input cannot give both the font and the text";
     cl.arguments.assign(argv + 1, argv + argc);
     return "";
 }

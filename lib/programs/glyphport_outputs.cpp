@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bdf_write.h"
+#include "c_draw_code.h"
 #include "c_source_write.h"
 #include "compact_sheet.h"
 #include "fontx2_write.h"
@@ -13,6 +14,7 @@
 #include "glyph_sheet.h"
 #include "png_write.h"
 #include "programs.h"
+#include "text_preview.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ bool ends_with(const std::string& name, std::string_view suffix)
 // on the plane, and --compact make a compact one.
 bool plane_sheet(const command_line& cl)
 {
-    return !cl.compact && !cl.keep.has_text;
+    return !cl.compact && !cl.keep.has_text && !cl.preview;
 }
 
 sheet_options plane_sheet_options(const command_line& cl, const glyph_set& set)
@@ -87,9 +89,11 @@ std::string shell_word(const std::string& word)
     return quoted + "'";
 }
 
-// What the C source of a FONTX2 file says around its bytes: a header for
-// .h, else a source file of its own.
-c_source c_source_of(const command_line& cl, const glyph_set& set, std::size_t size)
+// What the C source of the FONTX2 files of the sets says around their bytes,
+// each set's array of its plan's size: a header for .h, else a source file
+// of its own. The half-width array of both is SYMBOL_half.
+c_source c_source_of(const command_line& cl, std::span<const glyph_set* const> sets,
+                     std::span<const fontx2_plan> plans)
 {
     std::string command = "glyphport";
     for (const std::string& argument : cl.arguments) {
@@ -97,15 +101,22 @@ c_source c_source_of(const command_line& cl, const glyph_set& set, std::size_t s
         command += ' ';
         command += shell_word(argument);
     }
-    const bool full_width = set.coding != glyph_coding::single_byte;
-    const std::vector<std::string> comment = {
-        "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " + std::to_string(set.codes.size()) +
-            " glyphs, " + std::to_string(set.cell_width) + "x" + std::to_string(set.cell_height) + " dots, from " +
-            (set.name.empty() ? std::string("a font without a name") : set.name),
-        "made by: " + command,
-    };
-    const c_source_form form = ends_with(cl.output, ".h") ? c_source_form::header : c_source_form::source;
-    return c_source{cl.symbol.empty() ? c_symbol_of_file(cl.output) : cl.symbol, form, comment, size};
+    c_source source;
+    source.symbol = cl.symbol.empty() ? c_symbol_of_file(cl.output) : cl.symbol;
+    source.form = ends_with(cl.output, ".h") ? c_source_form::header : c_source_form::source;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const glyph_set& set = *sets[i];
+        const std::string array = i == 0 ? source.symbol : source.symbol + "_half";
+        const bool full_width = set.coding != glyph_coding::single_byte;
+        source.comment.push_back(
+            "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " +
+            std::to_string(set.codes.size()) + " glyphs, " + std::to_string(set.cell_width) + "x" +
+            std::to_string(set.cell_height) + " dots, from " +
+            (set.name.empty() ? std::string("a font without a name") : set.name) + (sets.size() > 1 ? ": " + array : ""));
+        source.arrays.push_back({array, plans[i].file_size(), {}});
+    }
+    source.comment.push_back("made by: " + command);
+    return source;
 }
 
 // A FONTX2 file's layout and what it leaves out, as warnings.
@@ -120,42 +131,84 @@ fontx2_plan planned_fontx2(const command_line& cl, const glyph_set& set, output_
     return fontx2;
 }
 
-output_plan plan_fontx2_output(const command_line& cl, const glyph_set& set)
+output_plan plan_fontx2_output(const command_line& cl, std::span<const glyph_set* const> sets)
 {
     output_plan out;
-    fontx2_plan fontx2 = planned_fontx2(cl, set, out);
-    out.write = [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) { return write_fontx2(set, fontx2, sink); };
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const glyph_set& set = *sets[i];
+        fontx2_plan fontx2 = planned_fontx2(cl, set, out);
+        out.files.push_back({i == 0 ? cl.output : half_width_output(cl.output),
+                             [&set, fontx2 = std::move(fontx2)](const byte_sink& sink) {
+                                 return write_fontx2(set, fontx2, sink);
+                             }});
+    }
     return out;
 }
 
-output_plan plan_c_output(const command_line& cl, const glyph_set& set)
+output_plan plan_c_output(const command_line& cl, std::span<const glyph_set* const> sets)
 {
     output_plan out;
-    fontx2_plan fontx2 = planned_fontx2(cl, set, out);
-    const c_source source = c_source_of(cl, set, fontx2.file_size());
-    out.write = [&set, source, fontx2 = std::move(fontx2)](const byte_sink& sink) {
-        return write_c_source(
-            source, [&](const byte_sink& bytes) { return write_fontx2(set, fontx2, bytes); }, sink);
-    };
+    std::vector<fontx2_plan> plans;
+    for (const glyph_set* set : sets)
+        plans.push_back(planned_fontx2(cl, *set, out));
+    c_source source = c_source_of(cl, sets, plans);
+    if (cl.draw) {
+        std::vector<drawn_font> fonts;
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            fonts.push_back({sets[i], &plans[i], source.arrays[i].symbol});
+        c_draw_code code = c_drawing_code(source, fonts);
+        source.code = std::move(code.code);
+        source.declarations = std::move(code.declarations);
+    }
+    out.files.push_back({cl.output, [source = std::move(source), plans = std::move(plans),
+                                     sets = std::vector<const glyph_set*>(sets.begin(), sets.end())](
+                                        const byte_sink& sink) {
+                             c_source filled = source;
+                             for (std::size_t i = 0; i < sets.size(); ++i)
+                                 filled.arrays[i].write_bytes = [&, i](const byte_sink& bytes) {
+                                     return write_fontx2(*sets[i], plans[i], bytes);
+                                 };
+                             return write_c_source(filled, sink);
+                         }});
     return out;
 }
 
-output_plan plan_bdf_output(const command_line&, const glyph_set& set)
+output_plan plan_bdf_output(const command_line& cl, std::span<const glyph_set* const> sets)
 {
     output_plan out;
+    const glyph_set& set = *sets[0];
     if (!bdf_writable(set))
         out.error.failure = port_failure::no_output;
-    out.write = [&set](const byte_sink& sink) { return write_bdf(set, sink); };
+    out.files.push_back({cl.output, [&set](const byte_sink& sink) { return write_bdf(set, sink); }});
     return out;
+}
+
+// A picture encoded whole.
+planned_file png_of(const std::string& name, grey_image picture)
+{
+    return {name, [picture = std::move(picture)](const byte_sink& sink) {
+                const std::vector<std::uint8_t> png = encode_png(picture);
+                return !png.empty() && sink(png);
+            }};
 }
 
 // A compact sheet, of a subset, is drawn whole; a plane's sheet a band at a
 // time.
-output_plan plan_png_output(const command_line& cl, const glyph_set& set)
+output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* const> sets)
 {
     output_plan out;
+    const glyph_set& set = *sets[0];
     const sheet_options options = plane_sheet_options(cl, set);
     out.write_error.failure = port_failure::cannot_encode_sheet;
+    if (cl.preview) {
+        grey_image picture;
+        const sheet_result drawn = draw_text_preview(sets, cl.preview_text, options.scale, picture);
+        if (drawn != sheet_result::drawn)
+            out.error = sheet_error(drawn);
+        else
+            out.files.push_back(png_of(cl.output, std::move(picture)));
+        return out;
+    }
     if (!plane_sheet(cl)) {
         compact_sheet_options compact_options = cl.compact_options;
         compact_options.scale = options.scale;
@@ -168,10 +221,7 @@ output_plan plan_png_output(const command_line& cl, const glyph_set& set)
         }
         if (compact_sheet_observer != nullptr)
             compact_sheet_observer(cells);
-        out.write = [sheet = std::move(sheet)](const byte_sink& sink) {
-            const std::vector<std::uint8_t> png = encode_png(sheet);
-            return !png.empty() && sink(png);
-        };
+        out.files.push_back(png_of(cl.output, std::move(sheet)));
         return out;
     }
     sheet_layout layout;
@@ -182,9 +232,9 @@ output_plan plan_png_output(const command_line& cl, const glyph_set& set)
     }
     if (sheet_observer != nullptr)
         sheet_observer(set, options);
-    out.write = [&set, layout = std::move(layout)](const byte_sink& sink) {
-        return write_png(sheet_bands(set, layout), sink);
-    };
+    out.files.push_back({cl.output, [&set, layout = std::move(layout)](const byte_sink& sink) {
+                             return write_png(sheet_bands(set, layout), sink);
+                         }});
     return out;
 }
 
@@ -213,11 +263,12 @@ bool png_shows_unicode(const command_line& cl, bool full_width, source_coding)
 }
 
 constexpr output_kind kinds[] = {
-    {"fontx2", {".fnt", ".qlt"}, "FONTX2", false, fontx2_shows_unicode, plan_fontx2_output, nullptr},
-    {"c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file", true, fontx2_shows_unicode, plan_c_output,
-     nullptr},
-    {"bdf", {".bdf", ""}, "BDF 2.1", false, bdf_shows_unicode, plan_bdf_output, nullptr},
-    {"png", {".png", ""}, "a PNG sheet of the glyphs", false, png_shows_unicode, plan_png_output, png_before_drawing},
+    {"fontx2", {".fnt", ".qlt"}, "FONTX2", false, true, false, fontx2_shows_unicode, plan_fontx2_output, nullptr},
+    {"c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file", true, true, false, fontx2_shows_unicode,
+     plan_c_output, nullptr},
+    {"bdf", {".bdf", ""}, "BDF 2.1", false, false, false, bdf_shows_unicode, plan_bdf_output, nullptr},
+    {"png", {".png", ""}, "a PNG sheet of the glyphs, or a picture of a text", false, false, true, png_shows_unicode,
+     plan_png_output, png_before_drawing},
 };
 
 }  // namespace
@@ -239,6 +290,21 @@ const output_kind* output_of_file(const std::string& name)
             if (!suffix.empty() && ends_with(name, suffix))
                 return &kind;
     return nullptr;
+}
+
+std::string half_width_output(const std::string& output)
+{
+    const std::size_t slash = output.find_last_of("/\\");
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = output.rfind('.');
+    if (dot == std::string::npos || dot <= base)
+        dot = output.size();
+    // The case of the suffix's letters, else of the name's last letter.
+    char h = 'h';
+    for (std::size_t i = dot < output.size() ? dot + 1 : base; i < output.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(output[i])) != 0)
+            h = std::isupper(static_cast<unsigned char>(output[i])) != 0 ? 'H' : 'h';
+    return output.substr(0, dot) + h + output.substr(dot);
 }
 
 glyph_coding output_coding(const command_line& cl, glyph_coding read, source_coding source)

@@ -17,9 +17,15 @@
 #include "port_error.h"
 #include "reader_interface.h"
 
+// A file to be written: its name and its bytes, made as they are written.
+struct planned_file {
+    std::string name;
+    std::function<bool(const byte_sink&)> write;
+};
+
 // What is to be written, checked before any of it is.
 struct output_plan {
-    std::function<bool(const byte_sink&)> write;  // the output's bytes, made as they are written
+    std::vector<planned_file> files;  // OUTPUT, and with --both a FONTX2 output's half-width font
     std::vector<std::string> warnings;
     port_error error;       // why there is nothing to write
     port_error write_error; // why the writer may give up while writing
@@ -33,11 +39,15 @@ struct output_kind {
     std::string_view name;                     // what --to calls it
     std::array<std::string_view, 2> suffixes;  // an empty one stands for none
     std::string_view help;
-    bool takes_symbol;  // --symbol names its array
+    bool takes_symbol;   // --symbol names its array, and --draw adds the code that draws with it
+    bool takes_both;     // --both writes both sets
+    bool takes_preview;  // --preview draws it
     // Whether it shows the codes of a full-width or half-width set read from
     // a source numbered `source` in Unicode instead of the set's own.
     bool (*shows_unicode)(const command_line& cl, bool full_width, source_coding source);
-    output_plan (*plan)(const command_line& cl, const glyph_set& set);
+    // The plan of the sets written: one, or both widths (the full-width set
+    // first) with --both and for a preview.
+    output_plan (*plan)(const command_line& cl, std::span<const glyph_set* const> sets);
     // The check it makes before the glyphs are drawn; null, or an empty
     // check, for none. `keep` stays while the reader runs.
     drawing_check (*before_drawing)(const command_line& cl, const code_selection& keep);
@@ -49,6 +59,10 @@ extern const std::span<const output_kind> output_kinds;
 const output_kind* output_named(std::string_view name);
 // The format a file name's ending tells (in any case), or null.
 const output_kind* output_of_file(const std::string& name);
+
+// The file a FONTX2 output's half-width font goes to with --both: OUTPUT
+// with an h before its suffix (H where the suffix is in capitals).
+std::string half_width_output(const std::string& output);
 
 // The coding the output shows its codes in: the set's own unless Unicode is
 // asked for (a BDF of a Unicode source asks by default).

@@ -1,6 +1,7 @@
 #pragma once
 // What a glyphport command line asks for, as its options leave it: plain
 // data that the parser fills and every later step reads.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct command_line {
     int scale = 0;  // of a sheet; 0: as the cell height suggests
     bool compact = false;  // a compact sheet, of the glyphs kept alone
     compact_sheet_options compact_options;
+    bool both = false;      // both sets: the full-width font to OUTPUT, the half-width one beside it
+    bool draw = false;      // C output carries the code that draws a text
+    bool preview = false;   // a PNG output is a picture of a text, drawn as a device draws it
+    std::vector<std::int32_t> preview_text;  // its characters, from --preview
+    std::string preview_file;                // or from this file
     bool verbose = false;
     run_request request = run_request::run;
 };

@@ -42,19 +42,26 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     return text;
 }
 
-std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, const glyph_set& set)
+std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, std::span<const glyph_set* const> sets)
 {
     std::vector<std::string> lines;
     std::vector<std::int32_t> outside;
     std::vector<std::int32_t> other_set;
     std::vector<std::int32_t> lacking;
-    const glyph_coding other = set.coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
+    const glyph_coding other =
+        sets[0]->coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
     for (const std::int32_t c : keep.text) {
-        const std::int32_t code = code_of_character(set.coding, c);
-        if (code >= 0 && !std::binary_search(set.codes.begin(), set.codes.end(), code))
+        bool placed = false;
+        bool held = false;
+        for (const glyph_set* set : sets) {
+            const std::int32_t code = code_of_character(set->coding, c);
+            placed = placed || code >= 0;
+            held = held || (code >= 0 && std::binary_search(set->codes.begin(), set->codes.end(), code));
+        }
+        if (placed && !held)
             lacking.push_back(c);
-        else if (code < 0)
-            (code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
+        else if (!placed)
+            (sets.size() == 1 && code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
     }
     const std::size_t shown = verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())

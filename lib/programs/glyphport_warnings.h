@@ -2,6 +2,7 @@
 // The warnings of a run that wrote its output: glyphs clipped, and the
 // characters of the text that were not kept.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 // would have held them all.
 std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source);
 
-// The warnings of the characters of the text that the set has no place for
-// or the font no glyph for; `verbose` names them all, and those the other
-// set holds.
-std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, const glyph_set& set);
+// The warnings of the characters of the text that none of the sets read has
+// a place for, or whose set the font has no glyph for; `verbose` names them
+// all, and, of a run of one set, those the other set holds.
+std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, std::span<const glyph_set* const> sets);
