@@ -50,6 +50,13 @@ bool starts_with(const char* text, const char* prefix)
     return true;
 }
 
+// The cell a pixel size makes: as wide as high for full-width glyphs, half
+// as wide for half-width ones.
+cell_size cell_of_size(int pixels, glyph_width width)
+{
+    return {width == glyph_width::full ? pixels : pixels / 2, pixels};
+}
+
 // Selects the character map glyphport reads the face by and tells its coding.
 // A single-byte font of another set than JIS X 0201 gives only its ASCII
 // half: its upper half is not the half-width katakana. `ascii_note` says so.
@@ -676,8 +683,9 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     const glyph_width kind = options.width == glyph_width::automatic ? own_width : options.width;
     const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
     const std::int32_t last_code = ascii_only ? 0x7F : 0xFFFF;
-    int cell_width = options.cell_width > 0 ? options.cell_width : kind == glyph_width::full ? pixels : pixels / 2;
-    int cell_height = options.cell_height > 0 ? options.cell_height : pixels;
+    const cell_size cell = cell_to_read(options, cell_of_size(pixels, kind));
+    int cell_width = cell.width;
+    int cell_height = cell.height;
     // A scalable font's cell is known before its glyphs are drawn.
     if (options.before_drawing && FT_IS_SCALABLE(face.get())) {
         out.result.error =
@@ -708,7 +716,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
     if (own_cell_possible) {
         const glyph_coding own_set = own_width == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-        int own_cell_width = own_width == glyph_width::full ? pixels : pixels / 2;
+        int own_cell_width = cell_of_size(pixels, own_width).width;
         int rows = cell_height;
         own_cell_of_set(face.get(), font, own_set, trial_baseline, own_cell_width, rows);
         int ignored_rows = cell_height;

@@ -31,8 +31,9 @@ source_glyphs read_btron_glyphs(const btron_view& font, const source_options& op
     out.result.error = size_of_one_size_font(options.size, height);
     if (out.result.error)
         return out.result;
-    const int cell_width = options.cell_width > 0 ? options.cell_width : width;
-    const int cell_height = options.cell_height > 0 ? options.cell_height : height;
+    const cell_size cell = cell_to_read(options, {width, height});
+    const int cell_width = cell.width;
+    const int cell_height = cell.height;
     // The base position, where the font gives a usable one.
     const int base = font.header.base_position;
     const int ascent = base > 0 && base <= height ? base : default_ascent(cell_height);

@@ -52,8 +52,9 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         if (const std::optional<glyph_place> place = fontx2_slot_glyph(font, slot))
             out.add(code, image_at(file, *place, font.header.width), 0, 0, roman);
     };
-    const int cell_width = options.cell_width > 0 ? options.cell_width : font.header.width;
-    const int cell_height = options.cell_height > 0 ? options.cell_height : font.header.height;
+    const cell_size cell = cell_to_read(options, {font.header.width, font.header.height});
+    const int cell_width = cell.width;
+    const int cell_height = cell.height;
     const int ascent = default_ascent(cell_height);
     const std::string family = name.substr(0, name.find('\0'));
     out.result.holding_width = font.header.width;

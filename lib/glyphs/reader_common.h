@@ -6,6 +6,7 @@
 #include <string>
 
 #include "btron_view.h"
+#include "glyph_fit.h"
 #include "glyph_image.h"
 #include "glyph_place.h"
 #include "reader_interface.h"
@@ -88,6 +89,14 @@ bool holds_kana_or_kanji(Has has)
         if (is_kana_or_kanji(code) && has(code))
             return true;
     return false;
+}
+
+// The cell a set is read into: each side as --cell gives it, else the
+// source's own (a bitmap font's cell, or what a pixel size makes).
+inline cell_size cell_to_read(const source_options& options, cell_size own)
+{
+    return {options.cell_width > 0 ? options.cell_width : own.width,
+            options.cell_height > 0 ? options.cell_height : own.height};
 }
 
 // The baseline of a cell whose source does not place one: an eighth of the
