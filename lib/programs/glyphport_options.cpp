@@ -66,7 +66,7 @@ usage_error set_size(command_line& cl, std::string_view value)
 {
     std::int64_t number = 0;
     if (!parse_number(value, 10, max_cell_size, number) || number < 1)
-        return "--size takes a pixel size from 1 to 255";
+        return "--size takes a pixel size from 1 to " + std::to_string(max_cell_size);
     cl.source.size = static_cast<int>(number);
     return "";
 }
@@ -89,7 +89,7 @@ usage_error set_name(command_line& cl, std::string_view value)
 {
     if (value.empty() || value.size() > fontx2_name_size ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
-        return "--name takes 1 to 8 printable ASCII characters";
+        return "--name takes 1 to " + std::to_string(fontx2_name_size) + " printable ASCII characters";
     cl.name = std::string(value);
     return "";
 }
@@ -176,13 +176,17 @@ usage_error set_hinting(command_line& cl, std::string_view value)
     return "";
 }
 
+// The most faces FreeType numbers in a collection.
+constexpr int max_face = 0xFFFF;
+
 // One option: how it is written, what it sets and how --help explains it.
 struct option_spec {
     std::string_view name;
     std::string_view value;    // what --help calls its value; empty for an option without one
     std::string_view setting;  // options of one setting exclude each other; empty: may repeat
-    std::string_view help;     // '\n' between the lines of --help
+    std::string_view help;     // '\n' between the lines of --help; {most} stands for bounds.most
     usage_error (*apply)(command_line& cl, std::string_view value);
+    value_bounds bounds = {};
 };
 
 const option_spec options[] = {
@@ -223,18 +227,22 @@ const option_spec options[] = {
          cl.source.bold = true;
          return "";
      }},
-    {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size},
+    {"--size", "PX", "--size", "pixel size of a scalable font, or the strike to take", set_size,
+     {bounded::number, 1, max_cell_size}},
     {"--face", "N", "--face", "face of a font collection to take, from 0 (default 0;\n-v lists them)",
      [](command_line& cl, std::string_view value) -> usage_error {
          std::int64_t number = 0;
-         if (!parse_number(value, 10, 0xFFFF, number))
-             return "--face takes a face number from 0 to 65535";
+         if (!parse_number(value, 10, max_face, number))
+             return "--face takes a face number from 0 to " + std::to_string(max_face);
          cl.source.face = static_cast<int>(number);
          return "";
-     }},
+     },
+     {bounded::number, 0, max_face}},
     {"--cell", "WxH", "--cell",
-     "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell},
-    {"--name", "NAME", "--name", "FONTX2 FontName, at most 8 ASCII characters", set_name},
+     "output cell in dots (default: the source's, or PX x PX\nfull-width and PX/2 x PX half-width)", set_cell,
+     {bounded::side, 1, max_cell_size}},
+    {"--name", "NAME", "--name", "FONTX2 FontName, at most {most} ASCII characters", set_name,
+     {bounded::length, 1, fontx2_name_size}},
     {"--codes", "sjis|unicode", "--codes", "coding of FONTX2 CodeTables read and written", set_codes},
     {"--encoding", "jis|unicode", "--encoding", "codes of BDF output (default: as the source's)", set_encoding},
     {"--range", "FROM-TO", "",
@@ -250,13 +258,14 @@ const option_spec options[] = {
      "how an outline is drawn: unhinted, by FreeType's\nauto-hinter or by the font's own hinting (default: none)",
      set_hinting},
     {"--scale", "N", "--scale",
-     "pixels a dot of a PNG sheet, 1 to 64 (default 2 for\ncells up to 16 dots high, else 1)", set_scale},
+     "pixels a dot of a PNG sheet, 1 to {most} (default 2 for\ncells up to 16 dots high, else 1)", set_scale,
+     {bounded::number, 1, max_sheet_scale}},
     {"--compact", "", "--compact", "a sheet of the glyphs kept alone, in code order, each\nlabelled (the default for --text and --text-file)",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.compact = true;
          return "";
      }},
-    {"--columns", "N", "--columns", "cells a line of a compact sheet, 1 to 256 (default 16)",
+    {"--columns", "N", "--columns", "cells a line of a compact sheet, 1 to {most} (default 16)",
      [](command_line& cl, std::string_view value) -> usage_error {
          std::int64_t number = 0;
          if (!parse_number(value, 10, max_sheet_columns, number) || number < 1)
@@ -264,7 +273,8 @@ const option_spec options[] = {
          cl.compact = true;
          cl.compact_options.columns = static_cast<int>(number);
          return "";
-     }},
+     },
+     {bounded::number, 1, max_sheet_columns}},
     {"--labels", "unicode|jis|sjis", "--labels", "codes a compact sheet labels its cells with (default:\nthe output's)",
      [](command_line& cl, std::string_view value) -> usage_error {
          if (value != "unicode" && value != "jis" && value != "sjis")
@@ -362,13 +372,25 @@ void print_help()
         } else {
             indent(help_column - column);
         }
-        for (const char c : option.help) {
+        std::string help(option.help);
+        if (const auto most = help.find("{most}"); most != std::string::npos)
+            help.replace(most, 6, std::to_string(option.bounds.most));
+        for (const char c : help) {
             std::fputc(c, stdout);
             if (c == '\n')
                 indent(help_column);
         }
         std::fputc('\n', stdout);
     }
+}
+
+std::vector<bounded_option> bounded_options()
+{
+    std::vector<bounded_option> out;
+    for (const option_spec& option : options)
+        if (option.bounds.what != bounded::none)
+            out.push_back({option.name, option.bounds});
+    return out;
 }
 
 std::string parse_command_line(int argc, char** argv, command_line& cl)
