@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <emscripten/emscripten.h>
 #include <ft2build.h>
@@ -13,6 +14,9 @@
 
 #include "compact_sheet.h"
 #include "glyph_sheet.h"
+#include "glyphport_options.h"
+#include "glyphport_outputs.h"
+#include "glyphport_report.h"
 #include "char_codes.h"
 #include "platform.h"
 #include "programs.h"
@@ -36,6 +40,54 @@ void keep_compact_layout(const compact_layout& layout)
     last_was_compact = true;
 }
 
+// The report of the last run that wrote its output, as JSON; "null" for a
+// run that wrote none.
+std::string last_report = "null";
+
+// Text as a JSON string.
+std::string json_string(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename List, typename Each>
+std::string json_list(const List& list, Each each)
+{
+    std::string out = "[";
+    for (const auto& item : list)
+        out += (out.size() > 1 ? "," : "") + each(item);
+    return out + "]";
+}
+
+void keep_report(const glyphport_report& report)
+{
+    const auto number = [](auto n) { return std::to_string(n); };
+    const auto set = [&](const glyphport_set_report& written) {
+        const std::string holding =
+            written.holding_width > 0
+                ? "[" + number(written.holding_width) + "," + number(written.holding_height) + "]"
+                : "null";
+        return "{\"output\":" + json_string(written.output) + ",\"written\":" + number(written.written) +
+               ",\"missing\":" + number(written.missing) + ",\"clipped\":" + json_list(written.clipped, number) +
+               ",\"holding\":" + holding + "}";
+    };
+    last_report =
+        "{\"sets\":" + json_list(report.sets, set) + ",\"warnings\":" + json_list(report.warnings, json_string) + "}";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,6 +95,8 @@ int main(int argc, char** argv)
     start_program(argc, argv);
     observe_glyphport_sheets(keep_layout);
     observe_glyphport_compact_sheets(keep_compact_layout);
+    observe_glyphport_reports(keep_report);
+    last_report = "null";
     return glyphport_main(argc, argv);
 }
 
@@ -82,6 +136,38 @@ EMSCRIPTEN_KEEPALIVE const char* web_versions()
     }
     text = "glyphport " GLYPHPORT_VERSION ", FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." +
            std::to_string(patch) + ", libpng " + png_get_libpng_ver(nullptr) + ", zlib " + zlibVersion();
+    return text.c_str();
+}
+
+// The report of the last run, as keep_report makes it.
+EMSCRIPTEN_KEEPALIVE const char* web_report()
+{
+    return last_report.c_str();
+}
+
+// What the page builds its controls from, as JSON: the outputs, the sheet
+// first (it shows at once), with the ending of the name each is given; and
+// the bounds of the options' values.
+EMSCRIPTEN_KEEPALIVE const char* web_facts()
+{
+    static std::string text;
+    std::string outputs = "[";
+    for (const bool sheet : {true, false})
+        for (const output_kind& kind : output_kinds)
+            if (kind.is_sheet == sheet)
+                outputs += (outputs.size() > 1 ? "," : "") + std::string("{\"name\":") + json_string(kind.name) +
+                           ",\"suffix\":" + json_string(kind.usual_suffix) + ",\"help\":" + json_string(kind.help) +
+                           ",\"sheet\":" + (kind.is_sheet ? "true" : "false") + "}";
+    outputs += "]";
+    const std::string bounds = json_list(bounded_options(), [](const bounded_option& option) {
+        const char* const what = option.bounds.what == bounded::number ? "number"
+                                 : option.bounds.what == bounded::side ? "side"
+                                                                       : "length";
+        return "{\"option\":" + json_string(option.name) + ",\"of\":\"" + what +
+               "\",\"least\":" + std::to_string(option.bounds.least) +
+               ",\"most\":" + std::to_string(option.bounds.most) + "}";
+    });
+    text = "{\"outputs\":" + outputs + ",\"bounds\":" + bounds + "}";
     return text.c_str();
 }
 }

@@ -4,7 +4,14 @@
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-const outputs = ['png', 'fnt', 'bdf', 'h'];  // the sheet first, so that it shows at once
+// The outputs as glyphport's table of them lists them, the sheet first so
+// that it shows at once: {kind, help, sheet, title}, kind the ending of its
+// file's name; known once the first worker has told them.
+let outputs = [];
+let told_facts = null;
+const facts = new Promise((resolve) => {
+  told_facts = resolve;
+});
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
@@ -101,7 +108,7 @@ function set_status(state, text) {
 }
 
 function disable_downloads() {
-  for (const kind of outputs) {
+  for (const {kind} of outputs) {
     const link = $('download-' + kind);
     link.setAttribute('aria-disabled', 'true');
     link.removeAttribute('href');
@@ -124,14 +131,45 @@ function convert() {
   $('sheet').dataset.drawn = '';
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
-  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
-                   outputs: outputs.map((kind) => output_name(font.name, kind))};
-  Promise.all([new_worker(), option_files()]).then(([w, files]) => {
+  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()]};
+  Promise.all([new_worker(), option_files(), facts]).then(([w, files]) => {
     if (request.run !== run)
       return;
     request.files = files;
+    request.outputs = outputs.map(({kind, title}) => ({kind, title, name: output_name(font.name, kind)}));
     w.postMessage(request, [request.bytes, ...files.map((file) => file.bytes)]);
   });
+}
+
+// What the module tells of glyphport's tables: a download for each output,
+// and the bounds of the options' values on their controls.
+function take_facts({outputs: kinds, bounds}) {
+  outputs = kinds.map(({name, suffix, help, sheet}) => ({kind: suffix.slice(1), help, sheet,
+                                                         title: sheet ? 'the sheet' : name.toUpperCase()}));
+  const downloads = $('downloads');
+  for (const {kind, help} of outputs) {
+    const link = document.createElement('a');
+    link.id = 'download-' + kind;
+    link.className = 'button';
+    link.setAttribute('aria-disabled', 'true');
+    link.textContent = '.' + kind;
+    link.title = help;
+    downloads.append(link);
+  }
+  for (const {option, of, least, most} of bounds) {
+    const control = document.querySelector('#options [data-option="' + option + '"]');
+    if (!control)
+      continue;
+    if (of === 'number') {
+      control.min = least;
+      control.max = most;
+    } else if (of === 'length') {
+      control.maxLength = most;
+    } else {
+      control.title = 'WIDTHxHEIGHT in dots, each from ' + least + ' to ' + most;
+    }
+  }
+  told_facts();
 }
 
 function open_font(file) {
@@ -160,34 +198,32 @@ function add_messages(lines) {
     }
 }
 
-// The counts of glyphport -v's summary line, and its warnings about clipping.
-function show_counts(lines) {
+// The counts of the first output written, of its first set: glyphs
+// written, characters without one, glyphs clipped, the first few of those
+// and the cell that holds every glyph; and how many warnings it had.
+function show_counts(report) {
   const counts = $('counts');
-  if (counts.childElementCount > 0)
+  if (counts.childElementCount > 0 || !report)
     return;
-  for (const line of lines) {
-    const summary = /: (\d+) glyphs written, (\d+) characters of the set without a glyph, (\d+) glyphs clipped$/
-      .exec(line);
-    if (!summary)
-      continue;
-    const rows = [['written', summary[1]], ['missing', summary[2]], ['clipped', summary[3]]];
-    // The clip warning names the first clipped codes and the cell that holds every glyph.
-    for (const line of lines) {
-      const clip = /: warning: \d+ glyphs clipped to the \S+ cell \(([^)]*)\)(?:; (.*))?$/.exec(line);
-      if (clip) {
-        rows.push(['first clipped', clip[1]]);
-        if (clip[2])
-          rows.push(['to hold all', clip[2]]);
-      }
-    }
-    for (const [term, value] of rows) {
-      const dt = document.createElement('dt');
-      const dd = document.createElement('dd');
-      dt.textContent = term;
-      dd.textContent = value;
-      dd.id = 'count-' + term.replace(/ /g, '-');
-      counts.append(dt, dd);
-    }
+  const [{written, missing, clipped, holding}] = report.sets;
+  const {warnings} = report;
+  const rows = [['written', written], ['missing', missing], ['clipped', clipped.length]];
+  if (clipped.length > 0) {
+    const named = 5;
+    const first = clipped.slice(0, named).map((code) => '0x' + code.toString(16).toUpperCase()).join(', ');
+    rows.push(['first clipped', first + (clipped.length > named ? ', ...' : '')]);
+  }
+  if (holding)
+    rows.push(['to hold all', holding.join('x')]);
+  if (warnings.length > 0)
+    rows.push(['warnings', warnings.length]);
+  for (const [term, value] of rows) {
+    const dt = document.createElement('dt');
+    const dd = document.createElement('dd');
+    dt.textContent = term;
+    dd.textContent = value;
+    dd.id = 'count-' + term.replace(/ /g, '-');
+    counts.append(dt, dd);
   }
 }
 
@@ -241,6 +277,7 @@ function on_message(event) {
   const message = event.data;
   if (message.type === 'ready') {
     $('versions').textContent = message.versions;
+    take_facts(message.facts);
     if (!font)
       set_status('idle', 'Choose a font.');
     return;
@@ -255,10 +292,10 @@ function on_message(event) {
     set_status('working', message.text);
   } else if (message.type === 'output') {
     add_messages(message.messages);
-    show_counts(message.messages);
+    show_counts(message.report);
     if (message.status === 0) {
       offer(message.kind, message.name, message.bytes);
-      if (message.kind === 'png')
+      if (outputs.find(({kind}) => kind === message.kind).sheet)
         drawing = show_sheet(message.bytes);
     }
   } else if (message.type === 'done') {
@@ -267,7 +304,7 @@ function on_message(event) {
     drawing.then(() => {
       if (finished !== run)
         return;
-      const made = outputs.filter((kind) => links[kind]).length;
+      const made = outputs.filter(({kind}) => links[kind]).length;
       set_status(made > 0 ? 'done' : 'failed', made > 0 ? font.name + ': done.' : font.name + ': nothing written.');
     });
   } else if (message.type === 'crashed') {

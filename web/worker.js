@@ -40,17 +40,17 @@ async function convert(request) {
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
   fs.writeFile(request.name, new Uint8Array(request.bytes));
-  const names = {png: 'the sheet', fnt: 'FONTX2', bdf: 'BDF', h: 'C'};
-  for (const output of request.outputs) {
-    const kind = output.slice(output.lastIndexOf('.') + 1);
-    say({type: 'progress', text: 'Writing ' + names[kind] + ' (' + output + ')…'});
-    const run = glyphport([...request.args, '--', request.name, output]);
+  for (const {kind, name, title} of request.outputs) {
+    say({type: 'progress', text: 'Writing ' + title + ' (' + name + ')…'});
+    const run = glyphport([...request.args, '--', request.name, name]);
+    // What the run wrote, as data: the counts and warnings beside its lines.
+    const report = JSON.parse(instance.UTF8ToString(instance._web_report()));
     let bytes = null;
     if (run.status === 0) {
-      bytes = fs.readFile(output);
-      fs.unlink(output);
+      bytes = fs.readFile(name);
+      fs.unlink(name);
     }
-    say({type: 'output', kind, name: output, status: run.status, messages: run.messages, bytes},
+    say({type: 'output', kind, name, status: run.status, messages: run.messages, report, bytes},
         bytes ? [bytes.buffer] : []);
   }
   say({type: 'done'});
@@ -69,7 +69,8 @@ onmessage = async (event) => {
     compiled = request.module;
     if (request.versions) {
       const module = await start();
-      postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions())});
+      postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions()),
+                   facts: JSON.parse(module.UTF8ToString(module._web_facts()))});
     }
   } else if (request.type === 'cell') {
     postMessage({type: 'cell', cell: sheet_cell(request.x, request.y)});

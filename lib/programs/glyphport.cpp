@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "glyphport_files.h"
 #include "glyphport_options.h"
 #include "glyphport_outputs.h"
+#include "glyphport_report.h"
 #include "glyphport_settings.h"
 #include "glyphport_warnings.h"
 #include "input_formats.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int status_error = 1;
 constexpr int status_usage = 2;
+
+glyphport_report_observer report_observer = nullptr;
 
 void say(const std::string& file, const std::string& message)
 {
@@ -148,20 +152,37 @@ std::vector<std::int32_t> clipped_written(const converted_set& converted)
     return clipped;
 }
 
+// Says a warning of the run and keeps it for its report.
+void warn(glyphport_report& report, const std::string& file, const std::string& warning)
+{
+    say(file, "warning: " + warning);
+    report.warnings.push_back(warning);
+}
+
 // What a set's reading and writing leave to say: its clipped glyphs and the
 // glyphs left out; after the text's and the output's warnings
 // (`verbose_part`), what the reader noted and with -v a summary of `output`.
+// The report keeps the warnings, and the set's counts with its verbose part.
 void tell_set_warnings(const command_line& cl, const converted_set& converted, bool verbose_part,
-                       const std::string& output, bool with_notes = true)
+                       const std::string& output, glyphport_report& report, bool with_notes = true)
 {
     const std::vector<std::int32_t> clipped = clipped_written(converted);
     if (!verbose_part) {
         if (!clipped.empty())
-            say(cl.input, "warning: " + clip_warning(clipped, converted.set, converted.source));
+            warn(report, cl.input, clip_warning(clipped, converted.set, converted.source));
         if (converted.dropped > 0)
-            say(cl.input, "warning: " + std::to_string(converted.dropped) +
-                              " glyphs have no Unicode code point and were left out");
+            warn(report, cl.input,
+                 std::to_string(converted.dropped) + " glyphs have no Unicode code point and were left out");
         return;
+    }
+    glyphport_set_report& set = report.sets.emplace_back();
+    set.output = output;
+    set.written = converted.set.codes.size();
+    set.missing = converted.missing;
+    set.clipped = clipped;
+    if (const std::optional<cell_size> hold = cell_holding_all(converted.set, converted.source)) {
+        set.holding_width = hold->width;
+        set.holding_height = hold->height;
     }
     if (!cl.verbose) {
         if (with_notes && !converted.source.notice.empty())
@@ -254,23 +275,37 @@ int run(command_line cl)
         return status_error;
     // The order of a run of one set: its warnings, the text's, the
     // output's, then what -v adds.
+    glyphport_report report;
     for (const converted_set& set : converted)
-        tell_set_warnings(cl, set, false, cl.output);
-    for (const std::string& note : text_notes)
-        say(cl.input, note);
+        tell_set_warnings(cl, set, false, cl.output, report);
+    constexpr std::string_view warning_mark = "warning: ";
+    for (const std::string& note : text_notes) {
+        if (note.starts_with(warning_mark))
+            warn(report, cl.input, note.substr(warning_mark.size()));
+        else
+            say(cl.input, note);
+    }
     for (const std::string& warning : *warnings)
-        say(cl.output, "warning: " + warning);
+        warn(report, cl.output, warning);
     for (std::size_t i = 0; i < converted.size(); ++i) {
         const bool half_file = i == 1 && cl.both && !cl.kind->takes_symbol;
         // What the reader notes of the source is said once.
         const bool new_notes = i == 0 || converted[i].source.notes != converted[0].source.notes ||
                                converted[i].source.notice != converted[0].source.notice;
-        tell_set_warnings(cl, converted[i], true, half_file ? half_width_output(cl.output) : cl.output, new_notes);
+        tell_set_warnings(cl, converted[i], true, half_file ? half_width_output(cl.output) : cl.output, report,
+                          new_notes);
     }
+    if (report_observer != nullptr)
+        report_observer(report);
     return 0;
 }
 
 }  // namespace
+
+void observe_glyphport_reports(glyphport_report_observer observer)
+{
+    report_observer = observer;
+}
 
 int glyphport_main(int argc, char** argv)
 {

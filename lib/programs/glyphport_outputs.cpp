@@ -263,12 +263,14 @@ bool png_shows_unicode(const command_line& cl, bool full_width, source_coding)
 }
 
 constexpr output_kind kinds[] = {
-    {"fontx2", {".fnt", ".qlt"}, "FONTX2", false, true, false, fontx2_shows_unicode, plan_fontx2_output, nullptr},
-    {"c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file", true, true, false, fontx2_shows_unicode,
-     plan_c_output, nullptr},
-    {"bdf", {".bdf", ""}, "BDF 2.1", false, false, false, bdf_shows_unicode, plan_bdf_output, nullptr},
-    {"png", {".png", ""}, "a PNG sheet of the glyphs, or a picture of a text", false, false, true, png_shows_unicode,
-     plan_png_output, png_before_drawing},
+    {"fontx2", {".fnt", ".qlt"}, "FONTX2", ".fnt", false, false, true, false, fontx2_shows_unicode,
+     plan_fontx2_output, nullptr},
+    // A header, which a device's build includes as it is.
+    {"c", {".c", ".h"}, "FONTX2 as a C array, a header or a source file", ".h", false, true, true, false,
+     fontx2_shows_unicode, plan_c_output, nullptr},
+    {"bdf", {".bdf", ""}, "BDF 2.1", ".bdf", false, false, false, false, bdf_shows_unicode, plan_bdf_output, nullptr},
+    {"png", {".png", ""}, "a PNG sheet of the glyphs, or a picture of a text", ".png", true, false, false, true,
+     png_shows_unicode, plan_png_output, png_before_drawing},
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ struct output_kind {
     std::string_view name;                     // what --to calls it
     std::array<std::string_view, 2> suffixes;  // an empty one stands for none
     std::string_view help;
+    std::string_view usual_suffix;  // of a name made for it, as the web page's downloads are
+    bool is_sheet;       // a picture of the glyphs, not a font
     bool takes_symbol;   // --symbol names its array, and --draw adds the code that draws with it
     bool takes_both;     // --both writes both sets
     bool takes_preview;  // --preview draws it

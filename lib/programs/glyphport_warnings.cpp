@@ -24,6 +24,14 @@ std::string character_list(const std::vector<std::int32_t>& characters, std::siz
 
 }  // namespace
 
+std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_glyphs& source)
+{
+    if (source.holding_width > 0 && source.holding_height > 0 &&
+        (source.holding_width > set.cell_width || source.holding_height > set.cell_height))
+        return cell_size{std::max(source.holding_width, set.cell_width), std::max(source.holding_height, set.cell_height)};
+    return std::nullopt;
+}
+
 std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source)
 {
     std::string text = std::to_string(clipped.size()) + " glyphs clipped to the " + std::to_string(set.cell_width) +
@@ -35,10 +43,8 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
         text += code;
     }
     text += clipped.size() > named ? ", ...)" : ")";
-    if (source.holding_width > 0 && source.holding_height > 0 &&
-        (source.holding_width > set.cell_width || source.holding_height > set.cell_height))
-        text += "; --cell " + std::to_string(std::max(source.holding_width, set.cell_width)) + "x" +
-                std::to_string(std::max(source.holding_height, set.cell_height)) + " holds every glyph";
+    if (const std::optional<cell_size> hold = cell_holding_all(set, source))
+        text += "; --cell " + std::to_string(hold->width) + "x" + std::to_string(hold->height) + " holds every glyph";
     return text;
 }
 

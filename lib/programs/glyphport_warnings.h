@@ -2,13 +2,18 @@
 // The warnings of a run that wrote its output: glyphs clipped, and the
 // characters of the text that were not kept.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "code_selection.h"
+#include "glyph_fit.h"
 #include "glyph_set.h"
 #include "reader_interface.h"
+
+// The cell that holds every glyph where the set's own does not.
+std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_glyphs& source);
 
 // How many glyphs were clipped, the first few of them, and the cell that
 // would have held them all.

@@ -28,3 +28,9 @@ void observe_glyphport_sheets(glyphport_sheet_observer observer);
 struct compact_layout;
 using glyphport_compact_sheet_observer = void (*)(const compact_layout& layout);
 void observe_glyphport_compact_sheets(glyphport_compact_sheet_observer observer);
+// Called at the end of each run of glyphport that wrote its output, with
+// what its -v summary and its warnings tell, as data: the web page shows it
+// without reading the lines. None unless set.
+struct glyphport_report;
+using glyphport_report_observer = void (*)(const glyphport_report& report);
+void observe_glyphport_reports(glyphport_report_observer observer);

@@ -32,7 +32,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUTPUTS = ['png', 'fnt', 'bdf', 'h']
+# The page's outputs in the order it writes them: the sheet first, then as
+# glyphport's table lists them.
+OUTPUTS = ['png', 'fnt', 'h', 'bdf']
 PAGE_FILES = {'/', '/style.css', '/page.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
 # Hosts that Chromium itself calls now and then, whatever page is open (its
 # clock, updater, accounts and default search engine), seen with a blank tab.
@@ -320,6 +322,11 @@ def main():
             check(sorted(served['requests']) == sorted(url[:-1] + f for f in PAGE_FILES),
                   'the page fetched %r' % served['requests'])
             check('FreeType' in driver.find_element(By.ID, 'versions').text, 'no versions in the footer')
+            # The controls take their bounds from the module: what the program refuses past.
+            refused = subprocess.run([glyphport, '--size', '0', 'x', 'y.fnt'], capture_output=True).stderr.decode()
+            most = refused.split('\n')[0].rsplit(' ', 1)[-1]
+            got = driver.find_element(By.ID, 'size').get_attribute('max')
+            check(got == most, 'the size control goes to %r, glyphport to %r' % (got, most))
             for link in driver.find_elements(By.CSS_SELECTOR, 'footer a'):
                 href = link.get_attribute('href')
                 check(href.startswith(url) and os.path.isfile(os.path.join(web, href[len(url):])),
