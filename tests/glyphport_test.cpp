@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -669,6 +670,39 @@ TEST(glyphport, help_and_version_go_to_standard_output)
     const full_run_result version = glyphport(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("glyphport ")) << version.out;
+}
+
+TEST(glyphport, manual_synopsis_lists_every_option_of_the_help)
+{
+    scratch_dir dir;
+    const full_run_result help = glyphport(dir, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    const bytes page = read_file(fs::path(SAMPLES_DIR).parent_path() / "man" / "glyphport.1");
+    const std::string text(page.begin(), page.end());
+    const std::size_t start = text.find(".Sh SYNOPSIS\n");
+    const std::size_t end = text.find(".Sh DESCRIPTION\n");
+    ASSERT_LT(start, end);
+    // The page's words of the synopsis, as mdoc spells an option: "Fl \-name"
+    // or "| \-name" after the first of a choice.
+    std::string synopsis = text.substr(start, end - start);
+    for (std::size_t at = synopsis.find("\\-"); at != std::string::npos; at = synopsis.find("\\-", at))
+        synopsis.replace(at, 2, "-");
+    std::istringstream lines(help.out);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        const std::string option = line.substr(2, line.find(' ', 2) - 2);
+        ++options;
+        // Fl puts the first dash before each of its words.
+        const std::string word = option.substr(1);
+        const bool listed = synopsis.find("Fl " + word + " ") != std::string::npos ||
+                            synopsis.find("Fl " + word + "\n") != std::string::npos ||
+                            synopsis.find("| " + word + " ") != std::string::npos ||
+                            synopsis.find("| " + word + "\n") != std::string::npos;
+        EXPECT_TRUE(listed) << option << " is not in the SYNOPSIS of man/glyphport.1";
+    }
+    EXPECT_GT(options, 20);
 }
 
 }  // namespace
