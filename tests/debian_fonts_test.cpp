@@ -18,6 +18,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BDF_H
 
 #include "file_image.h"
@@ -162,7 +163,7 @@ struct reference_face {
 };
 
 // What the output has to hold: every character of the set the font has.
-std::size_t glyphs_in(const reference_face& font, bool full_width)
+std::size_t glyphs_in(const reference_face& font, bool full_width, FT_Int32 flags)
 {
     std::size_t count = 0;
     switch (font.kind) {
@@ -181,18 +182,27 @@ std::size_t glyphs_in(const reference_face& font, bool full_width)
     case source_kind::unicode:
         break;
     }
-    if (full_width) {
-        for (std::int32_t row = 0x21; row <= 0x7E; ++row)
-            for (std::int32_t cell = 0x21; cell <= 0x7E; ++cell) {
-                const std::int32_t ucs = jis0208_to_unicode(row << 8 | cell);
-                count += ucs >= 0 && font.index(ucs) != 0;
-            }
-        return count;
+    // A Unicode output of a Unicode font holds its own characters: in a
+    // half-width cell, those no wider than its printable ASCII (or than the
+    // cell).
+    const int pixels = font.face->size->metrics.y_ppem;
+    long ascii = 0;
+    for (FT_ULong c = 0x21; c <= 0x7E; ++c) {
+        FT_Fixed advance = 0;
+        const FT_UInt glyph = FT_Get_Char_Index(font.face, c);
+        if (glyph != 0 && FT_Get_Advance(font.face, glyph, flags, &advance) == 0)
+            ascii = std::max<long>(ascii, (advance + 0x8000) >> 16);
     }
-    for (std::int32_t code = 0; code <= 0xFF; ++code) {
-        const std::int32_t ucs = jis0201_to_unicode(code);
-        const std::int32_t roman = jis0201_roman_unicode(code);
-        count += (ucs >= 0 && font.index(ucs) != 0) || (roman >= 0 && font.index(roman) != 0);
+    const long widest = std::max<long>(pixels / 2, ascii > 0 ? ascii : (3 * pixels + 3) / 4);
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(font.face, &index); index != 0;
+         code = FT_Get_Next_Char(font.face, code, &index)) {
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            continue;
+        FT_Fixed advance = 0;
+        if (!full_width && FT_Get_Advance(font.face, index, flags, &advance) == 0 && ((advance + 0x8000) >> 16) > widest)
+            continue;
+        ++count;
     }
     return count;
 }
@@ -324,7 +334,7 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
                 clipped += expected.clipped;
                 clipped_in_box += expected.clipped && expected.in_box;
             }
-            EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width)) << what << ": glyphs left out";
+            EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width, r.flags)) << what << ": glyphs left out";
             // A plane's edition, JIS X 0213's included, stays the source's.
             if (font.kind == source_kind::jis0208) {
                 EXPECT_EQ(out.registry, "\"" + font.registry + "\"") << what;
@@ -335,7 +345,7 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
                 EXPECT_EQ(clipped_in_box, 0) << what;
             }
             std::printf("%s: %zu glyphs in, %zu out, %d clipped, cell %dx%d\n", what.c_str(),
-                        glyphs_in(font, full_width), out.glyphs.size(), clipped, out.width, out.height);
+                        glyphs_in(font, full_width, r.flags), out.glyphs.size(), clipped, out.width, out.height);
         }
     }
 }
@@ -470,5 +480,93 @@ INSTANTIATE_TEST_SUITE_P(packages, debian_fonts,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+
+// The glyphs a program drew as rows of '#' and '.', by code, in the layout of
+// bdf_font's: rows of whole bytes. "missing" for a code it found no glyph of.
+std::map<std::int32_t, bytes> drawn_glyphs(const std::string& text, int width)
+{
+    std::map<std::int32_t, bytes> glyphs;
+    std::istringstream lines(text);
+    std::string line;
+    std::int32_t code = -1;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("code ")) {
+            code = static_cast<std::int32_t>(std::stol(line.substr(5), nullptr, 16));
+            glyphs[code].clear();  // a character drawn again
+        } else if (line == "missing") {
+            glyphs.erase(code);
+        } else {
+            bytes row(static_cast<std::size_t>((width + 7) / 8));
+            for (std::size_t x = 0; x < line.size(); ++x)
+                if (line[x] == '#')
+                    row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            glyphs[code].insert(glyphs[code].end(), row.begin(), row.end());
+        }
+    }
+    return glyphs;
+}
+
+// A UI's text drawn by a program of its own that reads a Unicode FONTX2 as C
+// source, as a board's display driver does: every character is there, as
+// FreeType draws it on the font's baseline.
+TEST(real_readers, a_c_program_draws_a_unicode_fontx2_of_a_ui_text_as_freetype_does)
+{
+    const std::string text = "設定 Temp 25℃ OK Grüße ①";
+    struct font_case {
+        const char* package;
+        const char* file;
+        std::vector<std::string> options;
+    };
+    const font_case cases[] = {
+        {"fonts-ipafont-gothic", "ipag.ttf", {"--size", "16"}},
+        {"xfonts-unifont", "unifont.pcf.gz", {}},
+    };
+    int tried = 0;
+    for (const font_case& c : cases) {
+        fs::path path;
+        for (const fs::path& font : package_fonts(c.package))
+            if (font.filename() == c.file)
+                path = font;
+        if (path.empty())
+            continue;
+        ++tried;
+        scratch_dir dir;
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--codes", "unicode", "--text", text, path.string(), "ui.h", "--symbol", "ui_font"});
+        const full_run_result header = run_program_in(dir.path, glyphport_path, args);
+        ASSERT_EQ(header.status, 0) << c.file << ": " << header.err;
+        // The same set as BDF gives the cell and baseline the glyphs sit on.
+        args.resize(args.size() - 2);
+        args.back() = "ui.bdf";
+        args.insert(args.begin(), {"--encoding", "unicode"});
+        const full_run_result bdf = run_program_in(dir.path, glyphport_path, args);
+        ASSERT_EQ(bdf.status, 0) << c.file << ": " << bdf.err;
+        const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "ui.bdf").string()}).out);
+
+        const run_result built =
+            run_program(TEST_C_COMPILER, {"-x", "c", "-std=c99", "-Wall", "-Wextra", "-Werror", "-DFONT_HEADER=\"ui.h\"",
+                                          "-DFONT=ui_font", "-I", dir.path.string(), FONTX2_DRAW_SOURCE, "-o",
+                                          (dir / "draw").string()});
+        ASSERT_EQ(built.status, 0) << built.out;
+        const run_result drawn = run_program((dir / "draw").string(), {text});
+        ASSERT_EQ(drawn.status, 0) << c.file;
+        const std::map<std::int32_t, bytes> glyphs = drawn_glyphs(drawn.out, out.width);
+
+        const reference_face font(path, c.options.empty() ? 0 : 16);
+        std::size_t characters = 0;
+        for (const auto& [code, cell] : glyphs) {
+            ++characters;
+            const FT_UInt index = font.index(code);
+            ASSERT_NE(index, 0u) << c.file << ": " << std::hex << code;
+            EXPECT_EQ(cell, reference_glyph(font, index, FT_LOAD_NO_HINTING, out).cell)
+                << c.file << ": U+" << std::hex << code;
+        }
+        // Every character of the text, the space among them.
+        EXPECT_EQ(characters, 17u) << c.file << "\n" << drawn.out;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "neither font is installed; scripts/deps.sh installs them";
+}
 
 }  // namespace

@@ -319,10 +319,10 @@ TEST(glyphport_fonts, bold_keeps_a_flat_outline_and_the_clip_warning_names_a_cel
     const full_run_result flat = glyphport(dir, {"-v", "--size", "16", "--bold", "--hinting", "font", "--range",
                                                  "U+FFE3-U+FFE3", ipa_gothic.string(), "flat.bdf"});
     ASSERT_EQ(flat.status, 0) << flat.err;
-    EXPECT_NE(flat.err.find("1 glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn"),
+    EXPECT_NE(flat.err.find("1 glyph whose outline cannot be thickened (flat or empty) thickened as drawn"),
               std::string::npos)
         << flat.err;
-    EXPECT_NE(flat.err.find("1 glyphs written"), std::string::npos) << flat.err;
+    EXPECT_NE(flat.err.find("1 glyph written"), std::string::npos) << flat.err;
 
     // The cell each warning names, asked for, clips nothing.
     const std::vector<std::vector<std::string>> runs = {

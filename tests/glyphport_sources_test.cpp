@@ -1,5 +1,6 @@
 // glyphport on small BDF fonts made here, read through FreeType: what is
 // looked up, where it is placed, and what the output says about its source.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -140,7 +141,7 @@ TEST(glyphport_sources, every_glyph_counts_for_the_baseline_whether_it_comes_bef
     };
     const order_case cases[] = {
         {"the_first_outnumber_the_rest", {1, 1, 1, 2, 2}, 15, "2 glyphs clipped"},
-        {"the_rest_outnumber_the_first", {1, 2, 2, 2}, 14, "1 glyphs clipped"},
+        {"the_rest_outnumber_the_first", {1, 2, 2, 2}, 14, "1 glyph clipped"},
     };
     const std::int32_t codes[] = {0x4E00, 0x4E01, 0x4E03, 0x4E07, 0x4E08};
     for (const order_case& c : cases) {
@@ -181,7 +182,7 @@ TEST(glyphport_sources, a_bitmap_font_wider_than_its_size_keeps_its_own_cell_and
     glyphs[2] = bdf_box_glyph(0x43, 8, 18, 3, 0x43);
     write_text(dir / "tall.bdf", bdf_font("ISO10646", "1", 16, 13, 3, glyphs));
     EXPECT_EQ(glyphport(dir, {"--cell", "9x16", "tall.bdf", "tall.fnt"}).err,
-              "glyphport: tall.bdf: warning: 1 glyphs clipped to the 9x16 cell (0x43); --cell 9x18 holds every "
+              "glyphport: tall.bdf: warning: 1 glyph clipped to the 9x16 cell (0x43); --cell 9x18 holds every "
               "glyph\n");
 }
 
@@ -244,7 +245,7 @@ TEST(glyphport_sources, a_single_byte_font_of_another_set_gives_its_ascii_half_o
     const full_run_result run = glyphport(dir, {"-v", "latin2.bdf", "out.fnt"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "glyphport: latin2.bdf: the character set ISO8859-2 is not JIS X 0201: only its ASCII "
-                       "characters are read\nglyphport: out.fnt: 1 glyphs written, 157 characters of the set "
+                       "characters are read\nglyphport: out.fnt: 1 glyph written, 157 characters of the set "
                        "without a glyph, 0 glyphs clipped\n");
     const bytes font = read_file(dir / "out.fnt");
     EXPECT_EQ(part(font, 17 + 16 * 0x41, 16), bits_of(glyphs[0]));
@@ -312,6 +313,123 @@ TEST(glyphport_sources, bdf_output_keeps_what_the_source_says_of_itself)
     // Read back, it says the same of itself.
     ASSERT_EQ(glyphport(dir, {"out.bdf", "again.bdf"}).status, 0);
     EXPECT_EQ(run_program("/bin/cat", {(dir / "again.bdf").string()}).out, bdf);
+}
+
+// A UI font of one size: ASCII and Latin half-width, kanji and a character
+// beyond the Basic Multilingual Plane full-width.
+std::vector<bdf_glyph> mixed_glyphs()
+{
+    std::vector<bdf_glyph> glyphs = bdf_box_glyphs(0x20, 0x7E, 8, 16, 2);
+    for (const std::int32_t code : {0xFC, 0x414})  // ü, Д
+        glyphs.push_back(bdf_box_glyph(code, 8, 16, 2, static_cast<std::uint32_t>(code)));
+    for (const std::int32_t code : {0x4E9C, 0x8A2D, 0x20B9F})  // 亜, 設, 𠮟
+        glyphs.push_back(bdf_box_glyph(code, 16, 16, 2, static_cast<std::uint32_t>(code)));
+    return glyphs;
+}
+
+// The CodeTable of a Zenkaku FONTX2 file, entry by entry.
+std::vector<std::pair<int, int>> code_table_of(const bytes& font)
+{
+    std::vector<std::pair<int, int>> table;
+    for (std::size_t i = 0; i < font.at(17); ++i)
+        table.emplace_back(font.at(18 + 4 * i) | font.at(19 + 4 * i) << 8, font.at(20 + 4 * i) | font.at(21 + 4 * i) << 8);
+    return table;
+}
+
+TEST(glyphport_sources, a_unicode_output_holds_any_character_of_the_font)
+{
+    scratch_dir dir;
+    const std::vector<bdf_glyph> glyphs = mixed_glyphs();
+    write_text(dir / "ui.bdf", bdf_font("ISO10646", "1", 16, 14, 2, glyphs));
+    const auto glyph_of = [&](std::int32_t code) {
+        return *std::find_if(glyphs.begin(), glyphs.end(), [&](const bdf_glyph& g) { return g.code == code; });
+    };
+
+    // ASCII, Latin, Cyrillic and kanji in one Unicode FONTX2; the character
+    // beyond 16 bits is named and left out.
+    const full_run_result run = glyphport(dir, {"--codes", "unicode", "--text", "Aü Д亜設𠮟", "ui.bdf", "ui.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "glyphport: ui.fnt: warning: 1 glyph has no code a CodeTable holds: U+20B9F 𠮟\n");
+    const bytes font = read_file(dir / "ui.fnt");
+    EXPECT_EQ(code_table_of(font), (std::vector<std::pair<int, int>>{
+                                       {0x20, 0x20}, {0x41, 0x41}, {0xFC, 0xFC}, {0x414, 0x414}, {0x4E9C, 0x4E9C},
+                                       {0x8A2D, 0x8A2D}}));
+    // A half-width glyph sits at the left of the one cell, the right half blank.
+    const std::size_t glyphs_at = 18 + 4 * 6;
+    const bytes a = bits_of(glyph_of(0x41));
+    for (std::size_t row = 0; row < 16; ++row) {
+        EXPECT_EQ(font.at(glyphs_at + 32 + 2 * row), a.at(row)) << row;
+        EXPECT_EQ(font.at(glyphs_at + 32 + 2 * row + 1), 0) << row;
+    }
+    EXPECT_EQ(part(font, glyphs_at + 4 * 32, 32), bits_of(glyph_of(0x4E9C)));
+    // Read back, the Unicode FONTX2 gives all of them again.
+    ASSERT_EQ(glyphport(dir, {"--codes", "unicode", "ui.fnt", "back.fnt"}).status, 0);
+    EXPECT_EQ(read_file(dir / "back.fnt"), font);
+
+    // A range of Unicode codes, and a whole font; BDF keeps 𠮟 too.
+    ASSERT_EQ(glyphport(dir, {"--full", "--codes", "unicode", "--range", "U+0041-U+005A", "ui.bdf", "az.fnt"}).status, 0);
+    EXPECT_EQ(code_table_of(read_file(dir / "az.fnt")), (std::vector<std::pair<int, int>>{{0x41, 0x5A}}));
+    ASSERT_EQ(glyphport(dir, {"--encoding", "unicode", "ui.bdf", "all.bdf"}).status, 0);
+    const std::string bdf = run_program("/bin/cat", {(dir / "all.bdf").string()}).out;
+    EXPECT_NE(bdf.find("CHARS " + std::to_string(glyphs.size()) + "\n"), std::string::npos);
+    EXPECT_NE(bdf.find("ENCODING 134047\n"), std::string::npos);
+
+    // A Shift_JIS output keeps its sets.
+    const full_run_result sjis = glyphport(dir, {"--text", "ü亜", "ui.bdf", "sjis.fnt"});
+    ASSERT_EQ(sjis.status, 0) << sjis.err;
+    EXPECT_EQ(code_table_of(read_file(dir / "sjis.fnt")), (std::vector<std::pair<int, int>>{{0x889F, 0x889F}}));
+    EXPECT_NE(sjis.err.find("1 character of the text is in neither JIS X 0208 nor JIS X 0201: U+00FC ü"),
+              std::string::npos)
+        << sjis.err;
+}
+
+TEST(glyphport_sources, a_half_width_yen_sign_is_selected_named_and_never_cut)
+{
+    // ASCII 8 dots wide, the yen sign and overline full-width, as some
+    // Japanese fonts draw them.
+    std::vector<bdf_glyph> wide = bdf_box_glyphs(0x20, 0x7E, 8, 16, 2);
+    wide.push_back(bdf_box_glyph(0xA5, 16, 16, 2, 0xA5));
+    wide.push_back(bdf_box_glyph(0x203E, 16, 16, 2, 0x203E));
+    wide.push_back(bdf_box_glyph(0x4E9C, 16, 16, 2, 0x4E9C));
+    scratch_dir dir;
+    write_text(dir / "wide.bdf", bdf_font("ISO10646", "1", 16, 14, 2, wide));
+    const full_run_result run = glyphport(dir, {"--half", "--text", "A¥~\\", "wide.bdf", "h.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "glyphport: wide.bdf: warning: 1 character is full-width in the font and left out of the "
+                       "half-width cell (--ascii takes \\ and ~): U+00A5 ¥\n"
+                       "glyphport: wide.bdf: warning: 2 characters of the text are in neither JIS X 0208 nor "
+                       "JIS X 0201 (--ascii puts \\ and ~ at 0x5C and 0x7E): U+005C \\, U+007E ~\n");
+    const bytes font = read_file(dir / "h.fnt");
+    EXPECT_EQ(part(font, 17 + 16 * 0x5C, 16), bytes(16)) << "no half of a yen sign";
+    EXPECT_EQ(part(font, 17 + 16 * 0x41, 16), bits_of(wide[0x41 - 0x20]));
+    // --ascii takes the backslash and tilde.
+    ASSERT_EQ(glyphport(dir, {"--half", "--ascii", "--text", "~\\", "wide.bdf", "a.fnt"}).status, 0);
+    EXPECT_EQ(part(read_file(dir / "a.fnt"), 17 + 16 * 0x5C, 16), bits_of(wide[0x5C - 0x20]));
+    // A Unicode BDF of the half-width cell names it too and keeps the rest.
+    const full_run_result bdf_run = glyphport(dir, {"--half", "--encoding", "unicode", "--text", "A¥~\\", "wide.bdf", "h.bdf"});
+    ASSERT_EQ(bdf_run.status, 0) << bdf_run.err;
+    EXPECT_NE(bdf_run.err.find("left out of the half-width cell: U+00A5 ¥"), std::string::npos) << bdf_run.err;
+    const std::string bdf = run_program("/bin/cat", {(dir / "h.bdf").string()}).out;
+    EXPECT_NE(bdf.find("CHARS 3\n"), std::string::npos) << bdf.substr(0, 600);
+
+    // Where the font's yen sign fits, the text's ¥ selects 0x5C, and a
+    // Unicode BDF holds all four characters.
+    std::vector<bdf_glyph> narrow = bdf_box_glyphs(0x20, 0x7E, 8, 16, 2);
+    narrow.push_back(bdf_box_glyph(0xA5, 8, 16, 2, 0xA5));
+    write_text(dir / "narrow.bdf", bdf_font("ISO10646", "1", 16, 14, 2, narrow));
+    ASSERT_EQ(glyphport(dir, {"--half", "--text", "¥", "narrow.bdf", "y.fnt"}).status, 0);
+    EXPECT_EQ(part(read_file(dir / "y.fnt"), 17 + 16 * 0x5C, 16), bits_of(narrow.back()));
+    ASSERT_EQ(glyphport(dir, {"--half", "--encoding", "unicode", "--text", "A¥~\\", "narrow.bdf", "n.bdf"}).status, 0);
+    const std::string all = run_program("/bin/cat", {(dir / "n.bdf").string()}).out;
+    for (const char* code : {"65", "92", "126", "165"})
+        EXPECT_NE(all.find("ENCODING " + std::string(code) + "\n"), std::string::npos) << code;
+
+    // A JIS X 0201 font's 0x5C is its yen sign, in a text and in Unicode.
+    write_text(dir / "roman.bdf", bdf_font("JISX0201.1976", "0", 16, 14, 2, bdf_box_glyphs(0x20, 0x7E, 8, 16, 2)));
+    ASSERT_EQ(glyphport(dir, {"--text", "¥", "--encoding", "unicode", "roman.bdf", "r.bdf"}).status, 0);
+    const std::string roman = run_program("/bin/cat", {(dir / "r.bdf").string()}).out;
+    EXPECT_NE(roman.find("CHARS 1\nSTARTCHAR"), std::string::npos) << roman.substr(0, 600);
+    EXPECT_NE(roman.find("ENCODING 165\n"), std::string::npos);
 }
 
 }  // namespace

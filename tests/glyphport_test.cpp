@@ -80,11 +80,29 @@ TEST(glyphport, unicode_coded_fontx2_is_read_through_the_table_and_alternates)
     };
     EXPECT_EQ(dumped_glyphs(cellscope_path, dir / "sjis.fnt"), expected);
 
-    // Written back in Unicode: under the standard code points.
+    // Written back in Unicode: the font's own characters, as they were.
     expect_success(glyphport(dir, {"--codes", "unicode", "unicode.fnt", "back.fnt"}), "unicode out");
-    EXPECT_EQ(run_program(cellscope_path, {(dir / "back.fnt").string()}).out,
-              "FontName: TESTFONT\nXSize\t: 16\nYSize\t: 16\nCodeType: Zenkaku\n\nCodeTable: 3 entries\n"
-              "Entry #0: 3000-3001 (0-0)\nEntry #1: 301c-301c (0-0)\nEntry #2: 4e00-4e00 (0-0)\n");
+    EXPECT_EQ(read_file(dir / "back.fnt"), read_file(dir / "unicode.fnt"));
+}
+
+TEST(glyphport, a_code_table_that_reads_both_ways_is_said_to_on_every_run)
+{
+    // 電 U+96FB and 車 U+8ECA are Shift_JIS codes too:
+    // the table is read as Shift_JIS, and every run says so, naming --codes.
+    scratch_dir dir;
+    write_file(dir / "tie.fnt", fontx2_zenkaku(16, 16, {{0x8ECA, 0x8ECA}, {0x96FB, 0x96FB}}));
+    const std::string warning = "glyphport: tie.fnt: warning: the CodeTable's codes are Shift_JIS and Unicode alike: "
+                                "read as Shift_JIS; --codes unicode reads them as Unicode\n";
+    for (const char* output : {"out.bdf", "out.fnt"}) {
+        const full_run_result run = glyphport(dir, {"tie.fnt", output});
+        EXPECT_EQ(run.status, 0) << output;
+        EXPECT_EQ(run.err, warning) << output;
+    }
+    expect_success(glyphport(dir, {"--codes", "unicode", "tie.fnt", "u.bdf"}), "told");
+    expect_success(glyphport(dir, {"--codes", "sjis", "tie.fnt", "s.bdf"}), "told");
+    // One stray entry is no tie.
+    write_file(dir / "sjis.fnt", fontx2_zenkaku(16, 16, {{0x889F, 0x88A0}, {0x96FB, 0x96FB}}));
+    expect_success(glyphport(dir, {"sjis.fnt", "sjis.bdf"}), "Shift_JIS");
 }
 
 TEST(glyphport, output_of_every_cell_size_grafts_and_never_blanks_a_missing_cell)
@@ -220,7 +238,7 @@ TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
     const full_run_result run = glyphport(dir, {"--text", text, "zen.fnt", "out.fnt"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
-              "glyphport: zen.fnt: warning: 1 characters of the text are in neither JIS X 0208 nor JIS X 0201: "
+              "glyphport: zen.fnt: warning: 1 character of the text is in neither JIS X 0208 nor JIS X 0201: "
               "U+00E9 é\n"
               "glyphport: zen.fnt: warning: 10 characters of the text have no glyph in the font: U+4E00 一, "
               "U+4E03 七, U+4E09 三, U+4E5D 九, U+4E8C 二, U+4E94 五, U+516B 八, U+516D 六, and 2 more\n");
@@ -231,10 +249,10 @@ TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
                                "U+516B 八, U+516D 六, U+5341 十, U+56DB 四\n"),
               std::string::npos)
         << verbose.err;
-    EXPECT_NE(verbose.err.find("glyphport: zen.fnt: 1 characters of the text belong to the half-width set: U+0041 A\n"),
+    EXPECT_NE(verbose.err.find("glyphport: zen.fnt: 1 character of the text belongs to the half-width set: U+0041 A\n"),
               std::string::npos)
         << verbose.err;
-    EXPECT_NE(verbose.err.find("glyphport: v.fnt: 1 glyphs written, 10 characters of the set without a glyph"),
+    EXPECT_NE(verbose.err.find("glyphport: v.fnt: 1 glyph written, 10 characters of the set without a glyph"),
               std::string::npos)
         << verbose.err;
 }

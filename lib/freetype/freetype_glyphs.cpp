@@ -13,6 +13,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BDF_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
@@ -371,27 +372,72 @@ glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 
     return drawn;
 }
 
-// The glyph index of a set code that is to be read, -1 where there is none.
-std::int64_t wanted_glyph(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code,
+// How the set is read: its coding, and in a half-width set the widest
+// advance a glyph may have, for every glyph of a Unicode set and for the yen
+// sign and overline of a single-byte one (0: any), past which it is a
+// full-width glyph.
+struct set_reading {
+    glyph_coding set = glyph_coding::jis0208;
+    int narrowest_cell = 0;
+};
+
+// The advance of a glyph in whole dots; 0 where FreeType gives none.
+long glyph_advance(FT_Face face, FT_UInt index, FT_Int32 flags)
+{
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, index, flags & ~FT_LOAD_RENDER, &advance) != 0)
+        return 0;
+    return (advance + 0x8000) >> 16;
+}
+
+// The next code of the set to try, from -1 on: the plane's or the single
+// bytes in order, or the face's characters in a Unicode set. False past the
+// last.
+bool next_set_code(FT_Face face, glyph_coding set, std::int32_t& code)
+{
+    if (set != glyph_coding::unicode)
+        return next_code(set, code);
+    for (;;) {
+        FT_UInt index = 0;
+        const FT_ULong next =
+            code < 0 ? FT_Get_First_Char(face, &index) : FT_Get_Next_Char(face, static_cast<FT_ULong>(code), &index);
+        // A map that does not rise ends the walk, as does its end.
+        if (index == 0 || next > 0x10FFFF || static_cast<std::int64_t>(next) <= code)
+            return false;
+        code = static_cast<std::int32_t>(next);
+        // U+0000 is no character a text holds, nor a code a CodeTable does.
+        if (code > 0 && unicode_of(glyph_coding::unicode, code) >= 0)
+            return true;
+    }
+}
+
+// The glyph index of a set code that is to be read, -1 where there is none
+// or where its glyph is too wide for a half-width set.
+std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t code,
                           const source_options& options, bool& roman)
 {
     roman = false;
-    if (options.keep != nullptr && !may_select(*options.keep, set, code))
+    if (options.keep != nullptr && !may_select(*options.keep, reading.set, code))
         return -1;
-    return glyph_index(face, coding, set, code, options.ascii, roman);
+    const std::int64_t index = glyph_index(face, coding, reading.set, code, options.ascii, roman);
+    const bool narrow = reading.set == glyph_coding::unicode || roman;
+    if (index >= 0 && reading.narrowest_cell > 0 && narrow &&
+        glyph_advance(face, static_cast<FT_UInt>(index), load_flags_of(options.hinting)) > reading.narrowest_cell)
+        return -1;
+    return index;
 }
 
 // The codes walk_glyphs would try, in a set of the cell without bits.
-glyph_set wanted_codes(FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
+glyph_set wanted_codes(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t last_code,
                        const source_options& options, int cell_width, int cell_height)
 {
     glyph_set codes;
-    codes.coding = set;
+    codes.coding = reading.set;
     codes.cell_width = cell_width;
     codes.cell_height = cell_height;
     bool roman = false;
-    for (std::int32_t code = -1; next_code(set, code) && code <= last_code;)
-        if (wanted_glyph(face, coding, set, code, options, roman) >= 0)
+    for (std::int32_t code = -1; next_set_code(face, reading.set, code) && code <= last_code;)
+        if (wanted_glyph(face, coding, reading, code, options, roman) >= 0)
             codes.codes.push_back(code);
     return codes;
 }
@@ -431,16 +477,16 @@ struct glyph_origin {
 // to `take` as (code, image, origin, roman); the image lives until `take`
 // returns. Returns how many of them --bold thickened as drawn.
 template <typename Take>
-std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, glyph_coding set, std::int32_t last_code,
-                 const source_options& options, Take&& take)
+std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, const set_reading& reading,
+                        std::int32_t last_code, const source_options& options, Take&& take)
 {
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     std::size_t thickened_as_drawn = 0;
-    for (std::int32_t code = -1; next_code(set, code);) {
+    for (std::int32_t code = -1; next_set_code(face, reading.set, code);) {
         bool roman = false;
         if (code > last_code)
             break;
-        const std::int64_t index = wanted_glyph(face, coding, set, code, options, roman);
+        const std::int64_t index = wanted_glyph(face, coding, reading, code, options, roman);
         const glyph_load loaded = index < 0 ? glyph_load::failed
                                             : load_glyph(library, face, static_cast<FT_UInt>(index), load_flags,
                                                          options.bold);
@@ -627,6 +673,58 @@ void own_cell_of_set(FT_Face face, std::span<const font_glyph> glyphs, glyph_cod
     own_cell_where_needed(face, advances, inks, baseline, width, height);
 }
 
+// The widest advance of the face's printable ASCII characters, the
+// half-width glyphs every font draws alike: a glyph wider than they are is a
+// full-width one. Three quarters of the size where the face has none.
+long widest_ascii(FT_Face face, source_coding coding, const source_options& options, int pixels)
+{
+    const FT_Int32 flags = load_flags_of(options.hinting);
+    long widest = 0;
+    for (std::int32_t code = 0x21; code <= 0x7E; ++code) {
+        bool roman = false;
+        const std::int64_t index = glyph_index(face, coding, glyph_coding::single_byte, code, true, roman);
+        if (index >= 0)
+            widest = std::max(widest, glyph_advance(face, static_cast<FT_UInt>(index), flags));
+    }
+    return widest > 0 ? widest : (3 * pixels + 3) / 4;
+}
+
+// Notes the characters the selection asks for that a half-width set leaves
+// out as too wide: the yen sign and overline of 0x5C and 0x7E, and in a
+// Unicode set every character of the text.
+void note_too_wide(FT_Face face, source_coding coding, const set_reading& reading, const source_options& options,
+                   source_glyphs& result)
+{
+    if (reading.narrowest_cell <= 0 || coding != source_coding::unicode)
+        return;
+    const FT_Int32 flags = load_flags_of(options.hinting);
+    const auto wide = [&](std::int32_t character) {
+        const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
+        return index != 0 && glyph_advance(face, index, flags) > reading.narrowest_cell;
+    };
+    if (reading.set == glyph_coding::unicode) {
+        if (options.keep != nullptr)
+            for (const std::int32_t character : options.keep->text)
+                if (wide(character))
+                    result.too_wide.push_back(character);
+        return;
+    }
+    if (options.ascii)
+        return;
+    for (const std::int32_t code : {0x5C, 0x7E}) {
+        const std::int32_t character = jis0201_roman_unicode(code);
+        const std::int32_t roman[] = {code};
+        const bool asked = options.keep == nullptr ||
+                           selects(*options.keep, reading.set, reading.set, code, roman) ||
+                           selects(*options.keep, reading.set, glyph_coding::unicode, character);
+        if (!wide(character))
+            continue;
+        result.wide_roman.push_back(code);
+        if (asked)
+            result.too_wide.push_back(character);
+    }
+}
+
 }  // namespace
 
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options)
@@ -669,6 +767,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     const bool ascii_only = !ascii_note.empty();
     if (ascii_only)
         out.result.notes.push_back(ascii_note);
+    out.result.ascii_only = ascii_only;
     const source_coding coding = out.result.coding;
 
     // The set the font is made of: the one written unless the other is asked for.
@@ -681,15 +780,28 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         own_width = full ? glyph_width::full : glyph_width::half;
     }
     const glyph_width kind = options.width == glyph_width::automatic ? own_width : options.width;
-    const glyph_coding set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-    const std::int32_t last_code = ascii_only ? 0x7F : 0xFFFF;
+    // The set of the width written, whose codes the cell is measured by;
+    // `set` is the one read, which may be Unicode.
+    const glyph_coding width_set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    glyph_coding set = width_set;
     const cell_size cell = cell_to_read(options, cell_of_size(pixels, kind));
     int cell_width = cell.width;
     int cell_height = cell.height;
+    set_reading reading;
+    if (coding == source_coding::unicode && options.unicode_codes && options.unicode_codes(set, coding))
+        reading.set = glyph_coding::unicode;
+    else
+        reading.set = set;
+    if (set == glyph_coding::single_byte)
+        reading.narrowest_cell = std::max(cell_width, static_cast<int>(widest_ascii(face.get(), coding, options, pixels)));
+    note_too_wide(face.get(), coding, reading, options, out.result);
+    set = reading.set;
+    const std::int32_t jis_last_code = ascii_only ? 0x7F : 0xFFFF;
+    const std::int32_t last_code = set == glyph_coding::unicode ? 0x10FFFF : jis_last_code;
     // A scalable font's cell is known before its glyphs are drawn.
     if (options.before_drawing && FT_IS_SCALABLE(face.get())) {
         out.result.error =
-            options.before_drawing(wanted_codes(face.get(), coding, set, last_code, options, cell_width, cell_height));
+            options.before_drawing(wanted_codes(face.get(), coding, reading, last_code, options, cell_width, cell_height));
         if (out.result.error)
             return out.result;
     }
@@ -710,7 +822,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     // the two widths of a font and any characters kept line up; a bitmap
     // font's own cell from the set the font is made of for the rows and from
     // the set written for the width.
-    const std::vector<font_glyph> font = glyphs_of_both_sets(library, face.get(), coding, last_code, options, cell_height);
+    const std::vector<font_glyph> font = glyphs_of_both_sets(library, face.get(), coding, jis_last_code, options, cell_height);
     const std::vector<ink_extent> font_inks = inks_of(font);
     int trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
     const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
@@ -720,7 +832,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         int rows = cell_height;
         own_cell_of_set(face.get(), font, own_set, trial_baseline, own_cell_width, rows);
         int ignored_rows = cell_height;
-        own_cell_of_set(face.get(), font, set, trial_baseline, cell_width, ignored_rows);
+        own_cell_of_set(face.get(), font, width_set, trial_baseline, cell_width, ignored_rows);
         if (rows != cell_height) {
             cell_height = rows;
             trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
@@ -741,7 +853,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         measuring = true;
     };
     out.result.thickened_as_drawn = walk_glyphs(
-        library, face.get(), coding, set, last_code, options,
+        library, face.get(), coding, reading, last_code, options,
                 [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
                     if (scalable) {
                         inks.push_back(ink_of(image, origin.left, origin.top));

@@ -14,10 +14,17 @@
 std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const code_selection& keep)
 {
     std::size_t missing = 0;
+    // A Unicode set is the font's own characters: only those the text asks
+    // for can be missing from it.
+    if (set.coding == glyph_coding::unicode) {
+        for (const std::int32_t c : keep.text)
+            missing += !std::binary_search(set.codes.begin(), set.codes.end(), c);
+        return missing;
+    }
     for (std::int32_t code = -1; next_code(set.coding, code);) {
         const std::int32_t ucs = unicode_of(set.coding, code);
         const std::int32_t seen = shown == glyph_coding::unicode ? ucs : code;
-        if (ucs >= 0 && selects(keep, set.coding, shown, seen) &&
+        if (ucs >= 0 && selects(keep, set.coding, shown, seen, set.jis_roman) &&
             !std::binary_search(set.codes.begin(), set.codes.end(), code))
             ++missing;
     }
@@ -37,6 +44,21 @@ source_glyphs bolder(source_glyphs result, const source_options& options)
     if (result.holding_width > 0)
         result.holding_width = result.holding_width < max_cell_size ? result.holding_width + 1 : 0;
     return result;
+}
+
+// A half-width set of JIS X 0201 holds its yen sign and overline at 0x5C and
+// 0x7E unless --ascii says otherwise; a Unicode source's reader has said
+// which of the two characters the font gave.
+void mark_jis_roman(source_glyphs& result, const source_options& options)
+{
+    glyph_set& set = result.set;
+    if (set.coding != glyph_coding::single_byte || result.coding == source_coding::unicode || options.ascii ||
+        result.ascii_only)
+        return;
+    set.jis_roman.clear();
+    for (const std::int32_t code : {0x5C, 0x7E})
+        if (std::binary_search(set.codes.begin(), set.codes.end(), code))
+            set.jis_roman.push_back(code);
 }
 
 // The formats a file is tried as, in this order: one that knows a file by a
@@ -85,6 +107,8 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
             result.error = no_face(options.face, 1);
         if (kind.in_cells)
             result = bolder(std::move(result), options);
+        if (!result.error)
+            mark_jis_roman(result, options);
         if (!result.error || kind.failure_stands)
             return result;
         if (!refused)

@@ -2,6 +2,7 @@
 // The characters a run of glyphport keeps: ranges of codes and the
 // characters of texts, which add up. No choice at all keeps every code.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "char_codes.h"
@@ -17,10 +18,15 @@ struct code_selection {
     bool chooses_all() const { return codes.empty() && shift_jis.empty() && unicode.empty() && !has_text; }
 };
 
+// The character a set code holds: a half-width set's 0x5C and 0x7E hold the
+// yen sign and overline where `roman` (glyph_set::jis_roman) lists them.
+std::int32_t character_of_code(glyph_coding set, std::int32_t code, std::span<const std::int32_t> roman = {});
+
 // Whether `code`, shown in the coding `shown` (the set's own or Unicode), of
-// a set coded `set` (JIS X 0208 or single-byte) is kept. A character of the
-// text is found under its alternate code point too.
-bool selects(const code_selection& selection, glyph_coding set, glyph_coding shown, std::int32_t code);
+// a set coded `set` is kept; `roman` as character_of_code. A character of
+// the text is found under its alternate code point too.
+bool selects(const code_selection& selection, glyph_coding set, glyph_coding shown, std::int32_t code,
+             std::span<const std::int32_t> roman = {});
 
 // Whether a set code may be kept by the output in either coding: what a
 // reader needs to know before the output's coding is chosen.

@@ -1,5 +1,8 @@
 // FONTX2 files as a glyph source: Hankaku fonts by their single-byte codes,
 // Zenkaku fonts by a CodeTable of Shift_JIS or of Unicode codes.
+#include <algorithm>
+#include <vector>
+
 #include "fontx2_view.h"
 #include "reader_common.h"
 #include "char_codes.h"
@@ -21,6 +24,11 @@ struct table_readings {
     bool unicode_wins() const
     {
         return unicode > shift_jis || entries - shift_jis > shift_jis;
+    }
+    // Read as Shift_JIS only because a tie goes that way.
+    bool tie() const
+    {
+        return !unicode_wins() && unicode == shift_jis && unicode > 0;
     }
 };
 
@@ -87,9 +95,14 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     if (options.codes == fontx2_coding::automatic) {
         const table_readings readings = read_table_both_ways(font);
         unicode = readings.unicode_wins();
-        out.result.notes.push_back("the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") + ": of its " +
-                          std::to_string(font.entries.size()) + " entries " + std::to_string(readings.shift_jis) +
-                          " are Shift_JIS codes and " + std::to_string(readings.unicode) + " Unicode characters");
+        out.result.notes.push_back("the CodeTable is read as " + std::string(unicode ? "Unicode" : "Shift_JIS") +
+                                   ": of its " + counted(font.entries.size(), "entry") + " " +
+                                   std::to_string(readings.shift_jis) + " " +
+                                   (readings.shift_jis == 1 ? "is a Shift_JIS code" : "are Shift_JIS codes") + " and " +
+                                   counted(readings.unicode, "Unicode character"));
+        if (readings.tie())
+            out.result.warnings.push_back("the CodeTable's codes are Shift_JIS and Unicode alike: read as Shift_JIS; "
+                                          "--codes unicode reads them as Unicode");
     }
     out.result.coding = unicode ? source_coding::unicode : source_coding::shift_jis;
     fontx2_cursor cursor;
@@ -113,6 +126,25 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         kind = full ? glyph_width::full : glyph_width::half;
     }
     const glyph_coding coding = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    // A Unicode output of a Unicode table's full-width set: the codes of the table.
+    if (unicode && coding == glyph_coding::jis0208 && options.unicode_codes &&
+        options.unicode_codes(coding, source_coding::unicode)) {
+        if (!out.start(glyph_coding::unicode, cell_width, cell_height, ascent, family))
+            return out.result;
+        // The codes are 16 bits: a mark for each, however the entries overlap.
+        std::vector<bool> held(0x10000);
+        for (const fontx2_entry& entry : font.entries)
+            for (std::int32_t code = std::max(entry.start, 0); code <= std::min(entry.end, 0xFFFF); ++code)
+                held[static_cast<std::size_t>(code)] = true;
+        for (std::int32_t code = 1; code <= 0xFFFF; ++code) {
+            if (!held[static_cast<std::size_t>(code)])
+                continue;
+            const std::int64_t slot = table_slot(code);
+            if (slot >= 0 && (options.keep == nullptr || may_select(*options.keep, glyph_coding::unicode, code)))
+                add_slot(code, slot);
+        }
+        return std::move(out.result);
+    }
     if (!out.start(coding, cell_width, cell_height, ascent, family))
         return out.result;
     for (std::int32_t code = -1; next_code(coding, code);) {

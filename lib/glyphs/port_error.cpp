@@ -105,3 +105,13 @@ std::string port_error_text(const port_error& error)
     }
     return "";
 }
+
+std::string counted(std::size_t count, std::string_view noun)
+{
+    std::string text = std::to_string(count) + " ";
+    if (count == 1)
+        return text.append(noun);
+    if (noun.size() > 1 && noun.back() == 'y')
+        return text.append(noun.substr(0, noun.size() - 1)).append("ies");
+    return text.append(noun).append("s");
+}

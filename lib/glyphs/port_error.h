@@ -2,7 +2,9 @@
 // Every way glyphport's part can fail to read a font or make an output, and
 // the one text that says each. Only the few failures whose words the moment
 // alone knows carry them, in `detail`.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 enum class port_failure {
     none,
@@ -67,3 +69,6 @@ struct port_error {
 
 // The message of a failure, as glyphport prints it after the file's name.
 std::string port_error_text(const port_error& error);
+
+// A count with its noun agreeing: "1 glyph", "2 glyphs", "3 entries".
+std::string counted(std::size_t count, std::string_view noun);

@@ -37,6 +37,12 @@ struct source_options {
     // glyph skip the others, and the caller keeps only these in any case.
     const code_selection* keep = nullptr;
     bool bold = false;  // every glyph a dot thicker to the right
+    // Whether the output numbers a set of this width (jis0208 full-width,
+    // single_byte half-width) by Unicode, for a source numbered so. Where it
+    // does and the source numbers its characters by Unicode, the set read is
+    // coded Unicode and holds the font's own characters: in a half-width
+    // one, those no wider than the cell.
+    std::function<bool(glyph_coding set, source_coding coding)> unicode_codes;
     // Told the codes and cell of the set (its bits empty) by a reader that
     // draws its glyphs, a scalable font's, before it draws any: a failure
     // stops the reading with it, so that an output refused for the glyphs'
@@ -48,7 +54,7 @@ struct source_options {
 inline constexpr int max_cell_size = fontx2_max_dots;
 
 struct source_glyphs {
-    glyph_set set;  // coded jis0208 (full-width) or single_byte (half-width)
+    glyph_set set;  // coded jis0208 (full-width), single_byte (half-width) or unicode
     source_coding coding = source_coding::jis0208;
     std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
     int holding_width = 0;   // a cell that clips none of them; 0 where none does
@@ -61,4 +67,12 @@ struct source_glyphs {
     // Glyphs whose outlines --bold could not thicken (flat or empty ones),
     // kept as drawn or thickened as bitmaps.
     std::size_t thickened_as_drawn = 0;
+    std::vector<std::string> warnings;  // what the user must hear of on every run
+    bool ascii_only = false;  // a single-byte set of ASCII alone, not of JIS X 0201
+    // Characters the selection asks for that the font holds too wide for the
+    // half-width cell, left out; ascending.
+    std::vector<std::int32_t> too_wide;
+    // Half-width 0x5C and 0x7E whose yen sign or overline the font holds too
+    // wide: their places, left without a glyph, whether asked for or not.
+    std::vector<std::int32_t> wide_roman;
 };

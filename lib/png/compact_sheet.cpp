@@ -5,18 +5,21 @@
 
 #include "label_text.h"
 #include "char_codes.h"
+#include "code_selection.h"
 
 namespace {
 
-// The label of a code; -1 for a code with none in that coding.
-std::int64_t label_of(glyph_coding coding, sheet_labels labels, std::int32_t code)
+// The label of a code of the set; -1 for a code with none in that coding.
+// A Unicode label names the character that is there: the yen sign or
+// overline where the set holds them.
+std::int64_t label_of(const glyph_set& set, sheet_labels labels, std::int32_t code)
 {
-    const code_names names = names_of_code(coding, code);
+    const code_names names = names_of_code(set.coding, code);
     switch (labels) {
     case sheet_labels::own:
         return code;
     case sheet_labels::unicode:
-        return names.unicode;
+        return character_of_code(set.coding, code, set.jis_roman);
     case sheet_labels::jis:
         return names.jis;
     case sheet_labels::sjis:
@@ -47,7 +50,7 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
     const int scale = options.scale;
     int digits = set.coding == glyph_coding::single_byte && options.labels != sheet_labels::unicode ? 2 : 4;
     for (const std::int32_t code : set.codes)
-        digits = std::max(digits, hex_digits_of(static_cast<std::uint32_t>(std::max<std::int64_t>(0, label_of(set.coding, options.labels, code)))));
+        digits = std::max(digits, hex_digits_of(static_cast<std::uint32_t>(std::max<std::int64_t>(0, label_of(set, options.labels, code)))));
 
     // Each cell: its label over its glyph, as wide as the wider of the two.
     const std::int64_t glyph_width = std::int64_t{set.cell_width} * scale;
@@ -78,7 +81,7 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
         }
         const auto index = static_cast<std::size_t>(cell);
         fill(sheet, x, y, inner_width, label_height, sheet_paper);
-        const std::int64_t label = label_of(set.coding, options.labels, set.codes[index]);
+        const std::int64_t label = label_of(set, options.labels, set.codes[index]);
         if (label >= 0)
             draw_hex_text(sheet, static_cast<int>(x + (inner_width - hex_text_width(digits, zoom)) / 2),
                           static_cast<int>(y + zoom), static_cast<std::uint32_t>(label), digits, zoom, sheet_ink);

@@ -79,6 +79,9 @@ source_glyphs read_glyphs(const command_line& cl, const code_selection& keep, co
     source_options options = cl.source;
     options.width = width;
     options.keep = keep.chooses_all() ? nullptr : &keep;
+    options.unicode_codes = [&cl](glyph_coding read, source_coding source) {
+        return output_coding(cl, read, source) == glyph_coding::unicode;
+    };
     if (cl.kind->before_drawing != nullptr)
         options.before_drawing = cl.kind->before_drawing(cl, keep);
     return read_source(file, options);
@@ -105,7 +108,7 @@ converted_set convert(const command_line& cl, const code_selection& keep, source
                                           : recode_glyph_set(std::move(source.set), coding, out.dropped);
     if (!keep.chooses_all())
         out.set = glyph_set_kept(std::move(out.set), [&](std::int32_t code) {
-            return selects(keep, out.read_codes.coding, coding, code);
+            return selects(keep, out.read_codes.coding, coding, code, out.read_codes.jis_roman);
         });
     out.source = std::move(source);
     return out;
@@ -172,7 +175,8 @@ void tell_set_warnings(const command_line& cl, const converted_set& converted, b
             warn(report, cl.input, clip_warning(clipped, converted.set, converted.source));
         if (converted.dropped > 0)
             warn(report, cl.input,
-                 std::to_string(converted.dropped) + " glyphs have no Unicode code point and were left out");
+                 counted(converted.dropped, "glyph") + (converted.dropped == 1 ? " has" : " have") +
+                     " no Unicode code point and " + (converted.dropped == 1 ? "was" : "were") + " left out");
         return;
     }
     glyphport_set_report& set = report.sets.emplace_back();
@@ -192,11 +196,12 @@ void tell_set_warnings(const command_line& cl, const converted_set& converted, b
     for (const std::string& note : with_notes ? converted.source.notes : std::vector<std::string>{})
         say(cl.input, note);
     if (converted.source.thickened_as_drawn > 0)
-        say(cl.input, std::to_string(converted.source.thickened_as_drawn) +
-                          " glyphs whose outlines cannot be thickened (flat or empty) thickened as drawn");
-    say(output, std::to_string(converted.set.codes.size()) + " glyphs written, " +
-                    std::to_string(converted.missing) + " characters of the set without a glyph, " +
-                    std::to_string(clipped.size()) + " glyphs clipped");
+        say(cl.input, counted(converted.source.thickened_as_drawn, "glyph") + " whose " +
+                          (converted.source.thickened_as_drawn == 1 ? "outline" : "outlines") +
+                          " cannot be thickened (flat or empty) thickened as drawn");
+    say(output, counted(converted.set.codes.size(), "glyph") + " written, " +
+                    counted(converted.missing, "character") + " of the set without a glyph, " +
+                    counted(clipped.size(), "glyph") + " clipped");
 }
 
 // The widths the run reads: both for --both and for a preview that names
@@ -253,10 +258,13 @@ int run(command_line cl)
         }
     }
     // The text's characters that no set read has a place or a glyph for.
-    std::vector<const glyph_set*> read;
+    std::vector<const source_glyphs*> read;
     for (const source_glyphs& source : sources)
-        read.push_back(&source.set);
+        read.push_back(&source);
     const std::vector<std::string> text_notes = text_warnings(cl.verbose, *keep, read);
+    glyphport_report report;
+    for (const std::string& warning : reading_warnings(cl.verbose, read))
+        warn(report, cl.input, warning);
     std::vector<converted_set> converted;
     for (source_glyphs& source : sources)
         converted.push_back(convert(cl, *keep, std::move(source)));
@@ -275,7 +283,6 @@ int run(command_line cl)
         return status_error;
     // The order of a run of one set: its warnings, the text's, the
     // output's, then what -v adds.
-    glyphport_report report;
     for (const converted_set& set : converted)
         tell_set_warnings(cl, set, false, cl.output, report);
     constexpr std::string_view warning_mark = "warning: ";

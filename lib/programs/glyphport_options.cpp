@@ -212,7 +212,7 @@ const option_spec options[] = {
          cl.both = true;
          return "";
      }},
-    {"--ascii", "", "", "half-width 0x5C and 0x7E as ASCII's backslash and tilde\n(default from a Unicode source: the yen sign and\noverline of JIS X 0201, where the font has them)",
+    {"--ascii", "", "", "half-width 0x5C and 0x7E as ASCII's backslash and tilde\n(default: the yen sign and overline of JIS X 0201,\nfrom a Unicode source where the font has them)",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.source.ascii = true;
          return "";

@@ -12,6 +12,7 @@
 #include "fontx2_write.h"
 #include "glyph_recode.h"
 #include "glyph_sheet.h"
+#include "glyphport_warnings.h"
 #include "png_write.h"
 #include "programs.h"
 #include "text_preview.h"
@@ -110,7 +111,7 @@ c_source c_source_of(const command_line& cl, std::span<const glyph_set* const> s
         const bool full_width = set.coding != glyph_coding::single_byte;
         source.comment.push_back(
             "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " +
-            std::to_string(set.codes.size()) + " glyphs, " + std::to_string(set.cell_width) + "x" +
+            counted(set.codes.size(), "glyph") + ", " + std::to_string(set.cell_width) + "x" +
             std::to_string(set.cell_height) + " dots, from " +
             (set.name.empty() ? std::string("a font without a name") : set.name) + (sets.size() > 1 ? ": " + array : ""));
         source.arrays.push_back({array, plans[i].file_size(), {}});
@@ -124,10 +125,17 @@ fontx2_plan planned_fontx2(const command_line& cl, const glyph_set& set, output_
 {
     fontx2_plan fontx2 = plan_fontx2(set, fontx2_name_of(cl.name ? *cl.name : set.name));
     if (fontx2.filled > 0)
-        out.warnings.push_back(std::to_string(fontx2.filled) +
-                               " blank glyphs fill gaps to keep the CodeTable within 255 entries");
-    if (fontx2.dropped > 0)
-        out.warnings.push_back(std::to_string(fontx2.dropped) + " glyphs have no code a CodeTable holds");
+        out.warnings.push_back(counted(fontx2.filled, "blank glyph") + (fontx2.filled == 1 ? " fills" : " fill") +
+                               " gaps to keep the CodeTable within 255 entries");
+    if (fontx2.dropped > 0) {
+        // A Unicode set's characters beyond 16 bits, named.
+        std::vector<std::int32_t> beyond;
+        for (const std::int32_t code : set.codes)
+            if (set.coding == glyph_coding::unicode && code > 0xFFFF)
+                beyond.push_back(code);
+        out.warnings.push_back(counted(fontx2.dropped, "glyph") + (fontx2.dropped == 1 ? " has" : " have") +
+                               " no code a CodeTable holds" + character_list(beyond, 8));
+    }
     return fontx2;
 }
 

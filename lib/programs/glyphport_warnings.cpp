@@ -5,9 +5,8 @@
 #include <limits>
 
 #include "char_codes.h"
+#include "port_error.h"
 #include "text_characters.h"
-
-namespace {
 
 std::string character_list(const std::vector<std::int32_t>& characters, std::size_t shown)
 {
@@ -22,6 +21,33 @@ std::string character_list(const std::vector<std::int32_t>& characters, std::siz
     return out;
 }
 
+namespace {
+
+// Whether the half-width code of an ASCII backslash or tilde holds JIS X
+// 0201's yen sign or overline instead, or would but for its width.
+bool roman_place(const source_glyphs& source, std::int32_t code)
+{
+    const std::vector<std::int32_t>& roman = source.set.jis_roman;
+    const std::vector<std::int32_t>& wide = source.wide_roman;
+    return std::binary_search(roman.begin(), roman.end(), code) || std::binary_search(wide.begin(), wide.end(), code);
+}
+
+// The code of the set that holds a character of the text, -1 where the set
+// has no place for it: a half-width set's 0x5C and 0x7E by the character
+// that is there. `ascii_outside` is set for a backslash or tilde whose place
+// the yen sign or overline holds.
+std::int32_t place_of(const source_glyphs& source, std::int32_t c, bool& ascii_outside)
+{
+    const glyph_set& set = source.set;
+    if (set.coding == glyph_coding::single_byte && unicode_to_jis0201_roman(c) >= 0)
+        return unicode_to_jis0201_roman(c);
+    if (set.coding == glyph_coding::single_byte && (c == 0x5C || c == 0x7E) && roman_place(source, c)) {
+        ascii_outside = true;
+        return -1;
+    }
+    return code_of_character(set.coding, c);
+}
+
 }  // namespace
 
 std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_glyphs& source)
@@ -34,7 +60,7 @@ std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_gly
 
 std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source)
 {
-    std::string text = std::to_string(clipped.size()) + " glyphs clipped to the " + std::to_string(set.cell_width) +
+    std::string text = counted(clipped.size(), "glyph") + " clipped to the " + std::to_string(set.cell_width) +
                        "x" + std::to_string(set.cell_height) + " cell (";
     constexpr std::size_t named = 5;
     for (std::size_t i = 0; i < clipped.size() && i < named; ++i) {
@@ -48,38 +74,73 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     return text;
 }
 
-std::vector<std::string> text_warnings(bool verbose, const code_selection& keep, std::span<const glyph_set* const> sets)
+std::vector<std::string> text_warnings(bool verbose, const code_selection& keep,
+                                       std::span<const source_glyphs* const> sources)
 {
     std::vector<std::string> lines;
     std::vector<std::int32_t> outside;
     std::vector<std::int32_t> other_set;
     std::vector<std::int32_t> lacking;
+    bool ascii_outside = false;
     const glyph_coding other =
-        sets[0]->coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
+        sources[0]->set.coding == glyph_coding::jis0208 ? glyph_coding::single_byte : glyph_coding::jis0208;
     for (const std::int32_t c : keep.text) {
         bool placed = false;
         bool held = false;
-        for (const glyph_set* set : sets) {
-            const std::int32_t code = code_of_character(set->coding, c);
+        bool too_wide = false;
+        bool ascii = false;
+        for (const source_glyphs* source : sources) {
+            const glyph_set& set = source->set;
+            // Said apart, by reading_warnings.
+            too_wide = too_wide || std::binary_search(source->too_wide.begin(), source->too_wide.end(), c);
+            const std::int32_t code = place_of(*source, c, ascii);
+            const std::int32_t there = code >= 0 ? character_of_code(set.coding, code, set.jis_roman) : -1;
             placed = placed || code >= 0;
-            held = held || (code >= 0 && std::binary_search(set->codes.begin(), set->codes.end(), code));
+            held = held || (std::binary_search(set.codes.begin(), set.codes.end(), code) &&
+                            (there == c || unicode_alternate(there) == c));
         }
-        if (placed && !held)
+        if (too_wide || held)
+            continue;
+        ascii_outside = ascii_outside || (ascii && !placed);
+        if (placed)
             lacking.push_back(c);
-        else if (!placed)
-            (sets.size() == 1 && code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
+        else
+            (sources.size() == 1 && !ascii && code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
     }
     const std::size_t shown = verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())
-        lines.push_back("warning: " + std::to_string(outside.size()) +
-                        " characters of the text are in neither JIS X 0208 nor JIS X 0201" +
+        lines.push_back("warning: " + counted(outside.size(), "character") + " of the text " +
+                        (outside.size() == 1 ? "is" : "are") + " in neither JIS X 0208 nor JIS X 0201" +
+                        (ascii_outside ? " (--ascii puts \\ and ~ at 0x5C and 0x7E)" : "") +
                         character_list(outside, shown));
     if (!lacking.empty())
-        lines.push_back("warning: " + std::to_string(lacking.size()) +
-                        " characters of the text have no glyph in the font" + character_list(lacking, shown));
+        lines.push_back("warning: " + counted(lacking.size(), "character") + " of the text " +
+                        (lacking.size() == 1 ? "has" : "have") + " no glyph in the font" +
+                        character_list(lacking, shown));
     if (!other_set.empty() && verbose)
-        lines.push_back(std::to_string(other_set.size()) + " characters of the text belong to the " +
+        lines.push_back(counted(other_set.size(), "character") + " of the text " +
+                        (other_set.size() == 1 ? "belongs" : "belong") + " to the " +
                         (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
                         character_list(other_set, shown));
+    return lines;
+}
+
+std::vector<std::string> reading_warnings(bool verbose, std::span<const source_glyphs* const> sources)
+{
+    std::vector<std::string> lines;
+    const auto add = [&lines](std::string line) {
+        if (std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(std::move(line));
+    };
+    for (const source_glyphs* source : sources) {
+        const std::vector<std::int32_t>& wide = source->too_wide;
+        if (!wide.empty())
+            add(counted(wide.size(), "character") + " " + (wide.size() == 1 ? "is" : "are") +
+                " full-width in the font and left out of the half-width cell" +
+                (source->set.coding == glyph_coding::single_byte ? " (--ascii takes \\ and ~)" : "") +
+                character_list(wide, verbose ? std::numeric_limits<std::size_t>::max() : 8));
+        for (const std::string& warning : source->warnings)
+            add(warning);
+    }
     return lines;
 }
