@@ -306,6 +306,29 @@ TEST(CompactSheet, TellsWhichCodeEachPixelShows)
     EXPECT_FALSE(compact_sheet_code_at(layout, boxes[1].left + 1, boxes[2].top + 1));
 }
 
+// A Unicode label names the character that is there: a half-width 0x5C
+// that holds the yen sign is labelled 00A5, as the yen sign of a Unicode set
+// is, and one that holds the backslash 005C.
+TEST(CompactSheet, UnicodeLabelsNameTheYenSignAndOverlineWhereTheSetHoldsThem)
+{
+    const std::vector<std::uint8_t> ink(16, 0x3C);
+    glyph_set roman = set_of(glyph_coding::single_byte, 8, 16, {{0x5C, ink}, {0x7E, ink}});
+    roman.jis_roman = {0x5C, 0x7E};
+    const glyph_set unicode = set_of(glyph_coding::unicode, 8, 16, {{0xA5, ink}, {0x203E, ink}});
+    const glyph_set ascii = set_of(glyph_coding::single_byte, 8, 16, {{0x5C, ink}, {0x7E, ink}});
+    const glyph_set ascii_unicode = set_of(glyph_coding::unicode, 8, 16, {{0x5C, ink}, {0x7E, ink}});
+    const compact_sheet_options options{.scale = 1, .columns = 2, .labels = sheet_labels::unicode};
+    const auto drawn = [&](const glyph_set& set) {
+        grey_image sheet;
+        compact_layout layout;
+        EXPECT_EQ(draw_compact_sheet(set, options, sheet, &layout), sheet_result::drawn);
+        return sheet.pixels;
+    };
+    EXPECT_EQ(drawn(roman), drawn(unicode));
+    EXPECT_EQ(drawn(ascii), drawn(ascii_unicode));
+    EXPECT_NE(drawn(roman), drawn(ascii));
+}
+
 TEST(GlyphSheet, RefusesSetsThatDoNotHoldTogetherAndSheetsTooLarge)
 {
     const std::vector<std::uint8_t> bits(16, 0);

@@ -18,6 +18,7 @@
 #include "glyphport_outputs.h"
 #include "glyphport_report.h"
 #include "char_codes.h"
+#include "code_selection.h"
 #include "platform.h"
 #include "programs.h"
 
@@ -114,11 +115,13 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* web_sheet_cell(double x, double y)
                                        : sheet_code_at(last_sheet, at_x, at_y);
     if (!code)
         return nullptr;
-    const code_names names = names_of_code(last_was_compact ? last_compact_sheet.coding : last_sheet.coding, *code);
+    const glyph_coding coding = last_was_compact ? last_compact_sheet.coding : last_sheet.coding;
+    const code_names names = names_of_code(coding, *code);
     cell[0] = *code;
     cell[1] = names.jis;
     cell[2] = names.sjis;
-    cell[3] = names.unicode;
+    // The character that is there: a half-width 0x5C or 0x7E may hold the yen sign or overline.
+    cell[3] = character_of_code(coding, *code, last_was_compact ? last_compact_sheet.jis_roman : last_sheet.jis_roman);
     return cell;
 }
 

@@ -97,7 +97,7 @@ sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_option
         }
     }
     if (layout != nullptr)
-        *layout = compact_layout{set.codes, set.coding, columns, pitch_x, pitch_y};
+        *layout = compact_layout{set.codes, set.coding, columns, pitch_x, pitch_y, set.jis_roman};
     return sheet_result::drawn;
 }
 

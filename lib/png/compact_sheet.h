@@ -30,6 +30,7 @@ struct compact_layout {
     std::int64_t columns = 0;
     std::int64_t pitch_x = 0;  // a cell and the grid line after it
     std::int64_t pitch_y = 0;
+    std::vector<std::int32_t> jis_roman;  // the set's, so that a cell names the character there
 };
 
 // Draws the sheet into `sheet`, which is left empty unless the result is
