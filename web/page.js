@@ -129,9 +129,11 @@ function convert() {
   $('counts').textContent = '';
   $('cell-info').textContent = '';
   $('sheet').dataset.drawn = '';
+  $('preview').dataset.drawn = '';
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
-  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()]};
+  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
+                   preview: $('preview-text').value};
   Promise.all([new_worker(), option_files(), facts]).then(([w, files]) => {
     if (request.run !== run)
       return;
@@ -239,6 +241,21 @@ async function show_sheet(bytes) {
   canvas.dataset.drawn = font.name;
 }
 
+// The test string as the device draws it, under the sheet; nothing for none.
+async function show_preview(bytes) {
+  const canvas = $('preview');
+  if (!bytes) {
+    canvas.width = 0;
+    canvas.height = 0;
+    return;
+  }
+  const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  canvas.width = image.width;
+  canvas.height = image.height;
+  canvas.getContext('bitmaprenderer').transferFromImageBitmap(image);
+  canvas.dataset.drawn = font.name;
+}
+
 function set_zoom() {
   zoom = Number($('zoom').value);
   const canvas = $('sheet');
@@ -298,6 +315,9 @@ function on_message(event) {
       if (outputs.find(({kind}) => kind === message.kind).sheet)
         drawing = show_sheet(message.bytes);
     }
+  } else if (message.type === 'preview') {
+    add_messages(message.messages);
+    drawing = drawing.then(() => show_preview(message.bytes));
   } else if (message.type === 'done') {
     // Done once the sheet is on the screen too.
     const finished = run;
@@ -328,6 +348,7 @@ drop.addEventListener('drop', (event) => {
 $('options').addEventListener('change', convert);
 $('options').addEventListener('submit', (event) => event.preventDefault());
 $('zoom').addEventListener('change', set_zoom);
+$('preview-text').addEventListener('change', convert);
 
 // Hovering asks the worker which code the sheet's pixel shows.
 let asked = 0;

@@ -53,6 +53,18 @@ async function convert(request) {
     say({type: 'output', kind, name, status: run.status, messages: run.messages, report, bytes},
         bytes ? [bytes.buffer] : []);
   }
+  // The test string, drawn with the fonts of the same options.
+  if (request.preview) {
+    const name = request.outputs.find(({kind}) => kind === 'png').name.replace(/\.png$/, '-preview.png');
+    say({type: 'progress', text: 'Drawing the test string…'});
+    const run = glyphport([...request.args, '--preview', request.preview, '--', request.name, name]);
+    let bytes = null;
+    if (run.status === 0) {
+      bytes = fs.readFile(name);
+      fs.unlink(name);
+    }
+    say({type: 'preview', messages: run.messages, bytes}, bytes ? [bytes.buffer] : []);
+  }
   say({type: 'done'});
 }
 

@@ -301,6 +301,34 @@ def check_compact_hover(driver, work, fixture):
     print('ok: hover on a compact sheet')
 
 
+def check_preview(driver, glyphport, work):
+    """The test string under the sheet: its screenshot is the native
+    --preview picture of the same options, both widths on one baseline."""
+    font = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
+    if not os.path.exists(font):
+        print('skipped: the test string (%s missing)' % font)
+        return
+    folder = tempfile.mkdtemp(dir=work)
+    path = os.path.join(folder, 'preview.ttf')
+    shutil.copyfile(font, path)
+    shown = '温度 25.0℃\nｽﾀｰﾄ OK'
+    native_folder = tempfile.mkdtemp(dir=work)
+    shutil.copyfile(font, os.path.join(native_folder, 'preview.ttf'))
+    run = subprocess.run([glyphport, '-v', '--size', '16', '--text', shown, '--preview', shown, '--', 'preview.ttf',
+                          'preview-preview.png'], cwd=native_folder, capture_output=True)
+    check(run.returncode == 0, 'the native preview failed: ' + run.stderr.decode())
+    with open(os.path.join(native_folder, 'preview-preview.png'), 'rb') as f:
+        picture = decode_png(f.read())
+    driver.execute_script("document.getElementById('preview-text').value = arguments[0];", shown)
+    choose(driver, path, {'size': '16', 'text': shown})
+    canvas = driver.find_element(By.ID, 'preview')
+    check(canvas.get_attribute('data-drawn') == 'preview.ttf', 'the test string: no picture shown')
+    check(decode_png(canvas.screenshot_as_png) == picture,
+          'the screenshot of the test string is not the native --preview picture')
+    driver.execute_script("document.getElementById('preview-text').value = '';")
+    print('ok: the test string under the sheet')
+
+
 def main():
     web, glyphport = sys.argv[1], os.path.abspath(sys.argv[2])
     work = tempfile.mkdtemp(prefix='web-test-')
@@ -378,6 +406,7 @@ def main():
                 check_case(driver, glyphport, work, label, font, name, controls, args)
             check_glyph(driver, glyphport, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check_compact_hover(driver, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
+            check_preview(driver, glyphport, work)
             check(served['requests'] == [], 'requests after the page loaded: %r' % served['requests'])
         finally:
             driver.quit()
