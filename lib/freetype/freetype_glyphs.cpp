@@ -373,12 +373,11 @@ glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 
 }
 
 // How the set is read: its coding, and in a half-width set the widest
-// advance a glyph may have, for every glyph of a Unicode set and for the yen
-// sign and overline of a single-byte one (0: any), past which it is a
-// full-width glyph.
+// advance a glyph may have (0: any), past which it is a full-width glyph:
+// every glyph of a Unicode set, the yen sign and overline of a single-byte one.
 struct set_reading {
     glyph_coding set = glyph_coding::jis0208;
-    int narrowest_cell = 0;
+    int widest_advance = 0;
 };
 
 // The advance of a glyph in whole dots; 0 where FreeType gives none.
@@ -421,8 +420,8 @@ std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading&
         return -1;
     const std::int64_t index = glyph_index(face, coding, reading.set, code, options.ascii, roman);
     const bool narrow = reading.set == glyph_coding::unicode || roman;
-    if (index >= 0 && reading.narrowest_cell > 0 && narrow &&
-        glyph_advance(face, static_cast<FT_UInt>(index), load_flags_of(options.hinting)) > reading.narrowest_cell)
+    if (index >= 0 && reading.widest_advance > 0 && narrow &&
+        glyph_advance(face, static_cast<FT_UInt>(index), load_flags_of(options.hinting)) > reading.widest_advance)
         return -1;
     return index;
 }
@@ -695,12 +694,12 @@ long widest_ascii(FT_Face face, source_coding coding, const source_options& opti
 void note_too_wide(FT_Face face, source_coding coding, const set_reading& reading, const source_options& options,
                    source_glyphs& result)
 {
-    if (reading.narrowest_cell <= 0 || coding != source_coding::unicode)
+    if (reading.widest_advance <= 0 || coding != source_coding::unicode)
         return;
     const FT_Int32 flags = load_flags_of(options.hinting);
     const auto wide = [&](std::int32_t character) {
         const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(character));
-        return index != 0 && glyph_advance(face, index, flags) > reading.narrowest_cell;
+        return index != 0 && glyph_advance(face, index, flags) > reading.widest_advance;
     };
     if (reading.set == glyph_coding::unicode) {
         if (options.keep != nullptr)
@@ -792,8 +791,10 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         reading.set = glyph_coding::unicode;
     else
         reading.set = set;
-    if (set == glyph_coding::single_byte)
-        reading.narrowest_cell = std::max(cell_width, static_cast<int>(widest_ascii(face.get(), coding, options, pixels)));
+    // Only a Unicode source's glyphs may be full-width in a half-width set.
+    if (set == glyph_coding::single_byte && coding == source_coding::unicode)
+        reading.widest_advance =
+            std::max(cell_width, static_cast<int>(widest_ascii(face.get(), coding, options, pixels)));
     note_too_wide(face.get(), coding, reading, options, out.result);
     set = reading.set;
     const std::int32_t jis_last_code = ascii_only ? 0x7F : 0xFFFF;
