@@ -113,7 +113,9 @@ std::optional<scratch_dir> scratch;
 int captured = -1;  // standard output, kept in memory for each run
 
 // The command line that bytes 1 to 3 choose: byte 1 the size (bits 0-2), the
-// width (3-4), -v (5), the format (6-7: fontx2, bdf, png, c); byte 2 the
+// width (3-4: the source's, --full, --half, or for C both with the drawing
+// code and for PNG a picture of a text), -v (5), the format (6-7: fontx2,
+// bdf, png, c); byte 2 the
 // CodeTable coding (0-1), the BDF codes (2-3), --ascii (4), --bold (5),
 // --from btron (6), a range of codes (7); byte 3 the cell, or with a range
 // its first row.
@@ -125,8 +127,14 @@ std::vector<std::string> command_of(std::span<const std::uint8_t> head, const st
     std::vector<std::string> args = {"glyphport", "--to", formats[head[1] >> 6]};
     if (const int size = sizes[head[1] & 7]; size > 0)
         args.insert(args.end(), {"--size", std::to_string(size)});
-    if (const char* width = widths[(head[1] >> 3) & 3])
-        args.emplace_back(width);
+    const int width = (head[1] >> 3) & 3;
+    const std::string format = args[2];
+    if (widths[width] != nullptr)
+        args.emplace_back(widths[width]);
+    else if (width == 3 && format == "c")
+        args.insert(args.end(), {"--both", "--draw"});
+    else if (width == 3 && format == "png")
+        args.insert(args.end(), {"--preview", "\xE6\xB8\xA9\xE5\xBA\xA6 25.0\n\xEF\xBD\xB1 OK"});
     if ((head[1] & 0x20) != 0)
         args.emplace_back("-v");
     if (const char* codes = codings[head[2] & 3])

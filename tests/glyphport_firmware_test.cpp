@@ -115,6 +115,9 @@ TEST(glyphport_firmware, both_widths_are_refused_where_they_cannot_go)
         {{"--preview", "x", mincho, "out.fnt"}, "glyphport: --preview draws a PNG output only\n"},
         {{"--preview", "x", "--preview-file", "a.txt", mincho, "out.png"},
          "glyphport: --preview and --preview-file exclude each other\n"},
+        {{"--preview-file", "-", "--text-file", "-", mincho, "out.png"},
+         "glyphport: standard input cannot give both texts\n"},
+        {{"--preview", "\xff", mincho, "out.png"}, "glyphport: --preview is not UTF-8 at byte 0\n"},
     };
     for (const refusal& c : cases) {
         const full_run_result run = glyphport(dir, c.args);

@@ -460,6 +460,8 @@ std::string parse_command_line(int argc, char** argv, command_line& cl)
         return std::string(cl.preview_file.empty() ? "--preview" : "--preview-file") + " draws a PNG output only";
     if (cl.input == "-" && cl.preview_file == "-")
         return "standard input cannot give both the font and the text";
+    if (cl.preview_file == "-" && std::find(cl.text_files.begin(), cl.text_files.end(), "-") != cl.text_files.end())
+        return "standard input cannot give both texts";
     cl.arguments.assign(argv + 1, argv + argc);
     return "";
 }
