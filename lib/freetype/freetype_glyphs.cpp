@@ -343,7 +343,7 @@ enum class glyph_load { failed, drawn, thickened_as_drawn };
 // drawn, a strike's bitmap after. An outline FreeType cannot thicken (a flat
 // or empty one) is drawn as it is and thickened as a strike's bitmap would
 // be; a glyph FreeType draws is never lost to --bold.
-glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags, bool bold)
+inline glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT_Int32 flags, bool bold)
 {
     if (!bold)
         return FT_Load_Glyph(face, index, flags) == 0 ? glyph_load::drawn : glyph_load::failed;
@@ -724,6 +724,231 @@ void note_too_wide(FT_Face face, source_coding coding, const set_reading& readin
     }
 }
 
+// Opens the file as a face of the budgeted library; none, with `error` set,
+// where no driver knows the file or the one that does refuses it.
+face_handle open_face(const freetype_library& owned, std::span<const std::uint8_t> file, port_error& error)
+{
+    FT_Face raw_face = nullptr;
+    const FT_Error failed =
+        FT_New_Memory_Face(owned.library, file.data(), static_cast<FT_Long>(file.size()), 0, &raw_face);
+    if (failed == 0)
+        return face_handle(raw_face);
+    // A driver that knew the format and refused it says why; a file too
+    // short for a driver to look at is just unknown.
+    const FT_Error base = FT_ERROR_BASE(failed);
+    const bool recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
+                            base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
+                            base != FT_Err_Invalid_Stream_Skip;
+    error = !recognised             ? port_error{port_failure::not_freetype, {}}
+            : owned.memory.exceeded ? exceeded_error(owned.memory)
+                                    : port_error{port_failure::freetype_refuses, freetype_error_text(failed)};
+    return face_handle();
+}
+
+// The face, its strike or pixel size and the charmap its codes are read by,
+// with what -v says of them in `result`; `ascii_only` where only the ASCII
+// half of a set can be read.
+port_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, const source_options& options,
+                         face_handle& face, source_glyphs& result, int& pixels, bool& ascii_only)
+{
+    face_choice faces;
+    port_error error = choose_face(library, file, options.face, options.size, face, faces);
+    result.notes = std::move(faces.notes);
+    result.notice = std::move(faces.notice);
+    if (!error)
+        error = choose_size(face.get(), options.size, pixels, result.notes);
+    std::string ascii_note;
+    if (!error)
+        error = choose_charmap(face.get(), options, result.coding, ascii_note);
+    if (error)
+        return error;
+    // Only a set read by its ASCII half has a note from choose_charmap.
+    ascii_only = !ascii_note.empty();
+    if (ascii_only)
+        result.notes.push_back(ascii_note);
+    result.ascii_only = ascii_only;
+    return {};
+}
+
+// The sets a read concerns: the one the font is made of; the one of the
+// width written (that one unless the other is asked for), whose codes the
+// cell is measured by; the one read, which may be Unicode; and the last code
+// of each.
+struct font_sets {
+    glyph_width own_width = glyph_width::full;
+    glyph_coding own_set = glyph_coding::jis0208;
+    glyph_width width = glyph_width::full;  // of the set written
+    glyph_coding width_set = glyph_coding::jis0208;
+    std::int32_t jis_last_code = 0xFFFF;
+    set_reading reading;
+    std::int32_t last_code = 0xFFFF;  // of the set read
+};
+
+// The sets of the font and of the width written.
+font_sets sets_of(FT_Face face, source_coding coding, const source_options& options, bool ascii_only)
+{
+    font_sets sets;
+    sets.own_width = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
+    bool roman = false;
+    if (coding == source_coding::unicode) {
+        const bool full = holds_kana_or_kanji([&](std::int32_t code) {
+            return glyph_index(face, coding, glyph_coding::jis0208, code, true, roman) >= 0;
+        });
+        sets.own_width = full ? glyph_width::full : glyph_width::half;
+    }
+    sets.own_set = sets.own_width == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    sets.width = options.width == glyph_width::automatic ? sets.own_width : options.width;
+    sets.width_set = sets.width == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
+    sets.jis_last_code = ascii_only ? 0x7F : 0xFFFF;
+    return sets;
+}
+
+// The set read into a cell `cell_width` wide: the width's, or Unicode where
+// the caller keeps a Unicode font's own codes, and in a half-width set the
+// widest advance a glyph may have.
+void choose_reading(FT_Face face, source_coding coding, const source_options& options, int pixels, int cell_width,
+                    font_sets& sets)
+{
+    const glyph_coding set = sets.width_set;
+    if (coding == source_coding::unicode && options.unicode_codes && options.unicode_codes(set, coding))
+        sets.reading.set = glyph_coding::unicode;
+    else
+        sets.reading.set = set;
+    // Only a Unicode source's glyphs may be full-width in a half-width set.
+    if (set == glyph_coding::single_byte && coding == source_coding::unicode)
+        sets.reading.widest_advance =
+            std::max(cell_width, static_cast<int>(widest_ascii(face, coding, options, pixels)));
+    sets.last_code = sets.reading.set == glyph_coding::unicode ? 0x10FFFF : sets.jis_last_code;
+}
+
+// The cell glyphs are placed in, on its baseline, and the glyphs of the
+// font they were chosen by.
+struct font_cell {
+    int width = 0;
+    int height = 0;
+    int baseline = 0;
+    std::vector<font_glyph> font;
+    std::vector<ink_extent> font_inks;
+};
+
+// The cell asked for, or for a bitmap font whose glyphs need it
+// and no cell asked for, the cell it was drawn in. The rows and baseline
+// come from every glyph of both sets, so that the two widths of a font and
+// any characters kept line up; a bitmap font's own cell from the set the
+// font is made of for the rows and from the set written for the width.
+font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
+                      const source_options& options, int pixels, cell_size asked)
+{
+    font_cell cell{asked.width, asked.height, 0,
+                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height), {}};
+    cell.font_inks = inks_of(cell.font);
+    cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
+    if (options.cell_width != 0 || options.cell_height != 0 || FT_IS_SCALABLE(face))
+        return cell;
+    int own_width = cell_of_size(pixels, sets.own_width).width;
+    int rows = cell.height;
+    own_cell_of_set(face, cell.font, sets.own_set, cell.baseline, own_width, rows);
+    int ignored_rows = cell.height;
+    own_cell_of_set(face, cell.font, sets.width_set, cell.baseline, cell.width, ignored_rows);
+    if (rows != cell.height) {
+        cell.height = rows;
+        cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
+    }
+    return cell;
+}
+
+// As many glyphs as the face has (the usual count of those read), so that
+// the lists are not copied and their pages touched again as they grow.
+std::size_t expected_glyphs(FT_Face face)
+{
+    return static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
+}
+
+// A bitmap font's glyphs, placed in the cell as they load. While every glyph
+// lies wholly inside the cell, none is clipped and the cell holds them all:
+// no ink need be measured. The first that does not has the ink of those
+// before it measured from their cells, which hold them whole, for the cell
+// that would hold every glyph.
+void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets, const font_cell& cell,
+                         const source_options& options, set_builder& out)
+{
+    set_builder trial;
+    const bool trying = trial.start(sets.reading.set, cell.width, cell.height, cell.baseline, {});
+    bool measuring = !trying;
+    std::vector<ink_extent> inks;
+    const auto measure_trial_cells = [&] {
+        const glyph_set& placed = trial.result.set;
+        inks.reserve(expected_glyphs(face));
+        for (std::size_t i = 0; i < placed.codes.size(); ++i)
+            inks.push_back(ink_of(cell_image(placed, i), 0, cell.baseline));
+        measuring = true;
+    };
+    out.result.thickened_as_drawn = walk_glyphs(
+        owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
+        [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
+            const int top = cell.baseline - origin.top;
+            const bool inside = origin.left >= 0 && top >= 0 && image.width <= cell.width - origin.left &&
+                                image.rows <= cell.height - top;
+            if (!inside && !measuring)
+                measure_trial_cells();
+            if (measuring)
+                inks.push_back(ink_of(image, origin.left, origin.top));
+            if (trying)
+                trial.add(code, image, origin.left, top, roman);
+        });
+    // A glyph refused for the budget would otherwise go missing unsaid.
+    if (owned.memory.exceeded) {
+        out.result.error = exceeded_error(owned.memory);
+        return;
+    }
+    const cell_size hold = measuring ? holding_hint(face, inks, cell.font_inks, cell.width, cell.height)
+                                     : cell_size{cell.width, cell.height};
+    out.result.holding_width = hold.width;
+    out.result.holding_height = hold.height;
+    if (!trying) {
+        out.result.error = trial.result.error;  // the cell's, refused by start
+        return;
+    }
+    out.result.set = std::move(trial.result.set);
+    out.result.clipped = std::move(trial.result.clipped);
+    out.result.set.name = face_family(face);
+    out.result.set.about = describe_face(face);
+}
+
+// A scalable font's glyphs, drawn into the pool with their ink measured,
+// then placed in the cell.
+void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
+                           const font_cell& cell, const source_options& options, set_builder& out)
+{
+    std::vector<ink_extent> inks;
+    pooled_glyphs copies;
+    inks.reserve(expected_glyphs(face));
+    copies.glyphs.reserve(expected_glyphs(face));
+    out.result.thickened_as_drawn = walk_glyphs(
+        owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
+        [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
+            inks.push_back(ink_of(image, origin.left, origin.top));
+            pool_glyph(copies, code, image, origin, roman);
+        });
+    if (owned.memory.exceeded) {
+        out.result.error = exceeded_error(owned.memory);
+        return;
+    }
+    const cell_size hold = holding_hint(face, inks, cell.font_inks, cell.width, cell.height);
+    out.result.holding_width = hold.width;
+    out.result.holding_height = hold.height;
+    if (!out.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face)))
+        return;
+    out.result.set.about = describe_face(face);
+    const std::vector<loaded_glyph>& glyphs = copies.glyphs;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const loaded_glyph& glyph = glyphs[i];
+        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, cell.baseline - glyph.top, glyph.roman);
+        if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
+            copies.pool.blocks[glyph.block] = {};
+    }
+}
+
 }  // namespace
 
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options)
@@ -734,176 +959,34 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         out.result.error.failure = port_failure::freetype_cannot_start;
         return out.result;
     }
-    FT_Library const library = owned.library;
-    FT_Face raw_face = nullptr;
-    if (const FT_Error error = FT_New_Memory_Face(library, file.data(), static_cast<FT_Long>(file.size()), 0, &raw_face)) {
-        // A driver that knew the format and refused it says why; a file too
-        // short for a driver to look at is just unknown.
-        const FT_Error base = FT_ERROR_BASE(error);
-        const bool recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
-                                base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
-                                base != FT_Err_Invalid_Stream_Skip;
-        out.result.error = !recognised             ? port_error{port_failure::not_freetype, {}}
-                           : owned.memory.exceeded ? exceeded_error(owned.memory)
-                                                   : port_error{port_failure::freetype_refuses, freetype_error_text(error)};
+    face_handle face = open_face(owned, file, out.result.error);
+    if (!face)
         return out.result;
-    }
-    face_handle face(raw_face);
-
-    face_choice faces;
-    out.result.error = choose_face(library, file, options.face, options.size, face, faces);
-    out.result.notes = std::move(faces.notes);
-    out.result.notice = std::move(faces.notice);
     int pixels = 0;
-    if (!out.result.error)
-        out.result.error = choose_size(face.get(), options.size, pixels, out.result.notes);
-    std::string ascii_note;
-    if (!out.result.error)
-        out.result.error = choose_charmap(face.get(), options, out.result.coding, ascii_note);
+    bool ascii_only = false;
+    out.result.error = choose_strike(owned.library, file, options, face, out.result, pixels, ascii_only);
     if (out.result.error)
         return out.result;
-    // Only a set read by its ASCII half has a note from choose_charmap.
-    const bool ascii_only = !ascii_note.empty();
-    if (ascii_only)
-        out.result.notes.push_back(ascii_note);
-    out.result.ascii_only = ascii_only;
     const source_coding coding = out.result.coding;
-
-    // The set the font is made of: the one written unless the other is asked for.
-    glyph_width own_width = coding == source_coding::single_byte ? glyph_width::half : glyph_width::full;
-    bool roman = false;
-    if (coding == source_coding::unicode) {
-        const bool full = holds_kana_or_kanji([&](std::int32_t code) {
-            return glyph_index(face.get(), coding, glyph_coding::jis0208, code, true, roman) >= 0;
-        });
-        own_width = full ? glyph_width::full : glyph_width::half;
-    }
-    const glyph_width kind = options.width == glyph_width::automatic ? own_width : options.width;
-    // The set of the width written, whose codes the cell is measured by;
-    // `set` is the one read, which may be Unicode.
-    const glyph_coding width_set = kind == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-    glyph_coding set = width_set;
-    const cell_size cell = cell_to_read(options, cell_of_size(pixels, kind));
-    int cell_width = cell.width;
-    int cell_height = cell.height;
-    set_reading reading;
-    if (coding == source_coding::unicode && options.unicode_codes && options.unicode_codes(set, coding))
-        reading.set = glyph_coding::unicode;
-    else
-        reading.set = set;
-    // Only a Unicode source's glyphs may be full-width in a half-width set.
-    if (set == glyph_coding::single_byte && coding == source_coding::unicode)
-        reading.widest_advance =
-            std::max(cell_width, static_cast<int>(widest_ascii(face.get(), coding, options, pixels)));
-    note_too_wide(face.get(), coding, reading, options, out.result);
-    set = reading.set;
-    const std::int32_t jis_last_code = ascii_only ? 0x7F : 0xFFFF;
-    const std::int32_t last_code = set == glyph_coding::unicode ? 0x10FFFF : jis_last_code;
+    font_sets sets = sets_of(face.get(), coding, options, ascii_only);
+    const cell_size asked = cell_to_read(options, cell_of_size(pixels, sets.width));
+    choose_reading(face.get(), coding, options, pixels, asked.width, sets);
+    note_too_wide(face.get(), coding, sets.reading, options, out.result);
     // A scalable font's cell is known before its glyphs are drawn.
-    if (options.before_drawing && FT_IS_SCALABLE(face.get())) {
-        out.result.error =
-            options.before_drawing(wanted_codes(face.get(), coding, reading, last_code, options, cell_width, cell_height));
+    const bool scalable = FT_IS_SCALABLE(face.get());
+    if (scalable && options.before_drawing) {
+        out.result.error = options.before_drawing(
+            wanted_codes(face.get(), coding, sets.reading, sets.last_code, options, asked.width, asked.height));
         if (out.result.error)
             return out.result;
     }
-    // The cell and its baseline are chosen before any glyph is placed (below).
-    // A scalable font's glyphs are kept as they are drawn and placed after
+    // The cell and its baseline are chosen before any glyph is placed. A
+    // scalable font's glyphs are kept as they are drawn and placed after
     // them; a bitmap font's are placed at once.
-    const bool scalable = FT_IS_SCALABLE(face.get());
-    // As many as the face has glyphs (the usual count), so that the lists are
-    // not copied and their pages touched again as they grow.
-    const auto expected = static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
-    std::vector<ink_extent> inks;
-    pooled_glyphs copies;
-    if (scalable) {
-        inks.reserve(expected);
-        copies.glyphs.reserve(expected);
-    }
-    // The cell's rows and baseline come from every glyph of both sets, so that
-    // the two widths of a font and any characters kept line up; a bitmap
-    // font's own cell from the set the font is made of for the rows and from
-    // the set written for the width.
-    const std::vector<font_glyph> font = glyphs_of_both_sets(library, face.get(), coding, jis_last_code, options, cell_height);
-    const std::vector<ink_extent> font_inks = inks_of(font);
-    int trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
-    const bool own_cell_possible = options.cell_width == 0 && options.cell_height == 0 && !scalable;
-    if (own_cell_possible) {
-        const glyph_coding own_set = own_width == glyph_width::full ? glyph_coding::jis0208 : glyph_coding::single_byte;
-        int own_cell_width = cell_of_size(pixels, own_width).width;
-        int rows = cell_height;
-        own_cell_of_set(face.get(), font, own_set, trial_baseline, own_cell_width, rows);
-        int ignored_rows = cell_height;
-        own_cell_of_set(face.get(), font, width_set, trial_baseline, cell_width, ignored_rows);
-        if (rows != cell_height) {
-            cell_height = rows;
-            trial_baseline = choose_baseline(face.get(), font_inks, cell_height);
-        }
-    }
-    set_builder trial;
-    const bool trying = !scalable && trial.start(set, cell_width, cell_height, trial_baseline, {});
-    // While every glyph lies wholly inside the cell, none is clipped and the
-    // cell holds them all: no ink need be measured. The first that does not
-    // has the ink of those before it measured from their cells, which hold
-    // them whole, for the cell that would hold every glyph.
-    bool measuring = !trying;
-    const auto measure_trial_cells = [&] {
-        const glyph_set& placed = trial.result.set;
-        inks.reserve(expected);
-        for (std::size_t i = 0; i < placed.codes.size(); ++i)
-            inks.push_back(ink_of(cell_image(placed, i), 0, trial_baseline));
-        measuring = true;
-    };
-    out.result.thickened_as_drawn = walk_glyphs(
-        library, face.get(), coding, reading, last_code, options,
-                [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
-                    if (scalable) {
-                        inks.push_back(ink_of(image, origin.left, origin.top));
-                        pool_glyph(copies, code, image, origin, roman);
-                        return;
-                    }
-                    const int top = trial_baseline - origin.top;
-                    const bool inside = origin.left >= 0 && top >= 0 && image.width <= cell_width - origin.left &&
-                                        image.rows <= cell_height - top;
-                    if (!inside && !measuring)
-                        measure_trial_cells();
-                    if (measuring)
-                        inks.push_back(ink_of(image, origin.left, origin.top));
-                    if (trying)
-                        trial.add(code, image, origin.left, top, roman);
-                });
-    // A glyph refused for the budget would otherwise go missing unsaid.
-    if (owned.memory.exceeded) {
-        out.result.error = exceeded_error(owned.memory);
-        return out.result;
-    }
-    // The glyphs as placed in the trial cell, as the set.
-    const auto trial_result = [&] {
-        out.result.set = std::move(trial.result.set);
-        out.result.clipped = std::move(trial.result.clipped);
-        out.result.set.name = face_family(face.get());
-        out.result.set.about = describe_face(face.get());
-        return std::move(out.result);
-    };
-    if (!measuring) {
-        out.result.holding_width = cell_width;
-        out.result.holding_height = cell_height;
-        return trial_result();
-    }
-    const cell_size hold = holding_hint(face.get(), inks, font_inks, cell_width, cell_height);
-    out.result.holding_width = hold.width;
-    out.result.holding_height = hold.height;
-    if (trying)
-        return trial_result();
-    trial = {};
-    if (!out.start(set, cell_width, cell_height, trial_baseline, face_family(face.get())))
-        return out.result;
-    out.result.set.about = describe_face(face.get());
-    const std::vector<loaded_glyph>& glyphs = copies.glyphs;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const loaded_glyph& glyph = glyphs[i];
-        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, trial_baseline - glyph.top, glyph.roman);
-        if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
-            copies.pool.blocks[glyph.block] = {};
-    }
+    const font_cell cell = choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked);
+    if (scalable)
+        place_scalable_glyphs(owned, face.get(), sets, cell, options, out);
+    else
+        place_bitmap_glyphs(owned, face.get(), sets, cell, options, out);
     return std::move(out.result);
 }
