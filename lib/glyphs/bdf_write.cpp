@@ -199,40 +199,45 @@ std::int32_t default_char(const glyph_set& set)
     return set.codes.front();
 }
 
-}  // namespace
+// The cell every glyph and the font's box are, on the baseline, and XLFD's
+// sizes: the point size in decipoints of 1/722.7 inch, at the resolution of
+// 72 dots an inch, rounded so that PIXEL_SIZE comes back from it; every
+// glyph is the cell's width, so that is the average.
+struct bdf_sizes {
+    int width = 0;
+    int height = 0;
+    int descent = 0;
+    std::string cell_box;  // BBX and FONTBOUNDINGBOX: width, height and offsets
+    long long point_size = 0;
+    long long average_width = 0;
+};
+constexpr int bdf_resolution = 72;
 
-bool write_bdf(const glyph_set& set, const byte_sink& sink)
+bdf_sizes sizes_of(const glyph_set& set)
 {
-    if (!bdf_writable(set))
-        return false;
-    const int width = set.cell_width;
-    const int height = set.cell_height;
-    const int descent = height - set.ascent;
-    const std::size_t row_bytes = glyph_row_bytes(set);
-    const charset cs = charset_of(set);
+    bdf_sizes sizes;
+    sizes.width = set.cell_width;
+    sizes.height = set.cell_height;
+    sizes.descent = set.cell_height - set.ascent;
+    put(sizes.cell_box, sizes.width);
+    sizes.cell_box += ' ';
+    put(sizes.cell_box, sizes.height);
+    sizes.cell_box += " 0 ";
+    put(sizes.cell_box, -sizes.descent);
+    sizes.point_size = (sizes.height * 7227LL + 360) / 720;
+    sizes.average_width = sizes.width * 10LL;
+    return sizes;
+}
+
+// STARTFONT, the XLFD name, SIZE and FONTBOUNDINGBOX.
+void append_font_name(std::string& out, const glyph_set& set, const bdf_sizes& sizes, const charset& cs)
+{
     const font_description& about = set.about;
     const std::string family = xlfd_field(set.name);
     const auto field = [](const std::string& given, std::string_view otherwise) {
         const std::string kept = xlfd_field(given);
         return kept.empty() ? std::string(otherwise) : kept;
     };
-
-    // The font's box and every glyph's are the cell, on the baseline.
-    std::string cell_box;
-    put(cell_box, width);
-    cell_box += ' ';
-    put(cell_box, height);
-    cell_box += " 0 ";
-    put(cell_box, -descent);
-
-    // XLFD's sizes: the point size in decipoints of 1/722.7 inch, at the
-    // resolution of 72 dots an inch, rounded so that PIXEL_SIZE comes back
-    // from it; every glyph is the cell's width, so that is the average.
-    const long long point_size = (height * 7227LL + 360) / 720;
-    const long long average_width = width * 10LL;
-    constexpr int resolution = 72;
-
-    std::string out;
     out += "STARTFONT 2.1\nFONT -";
     out += field(about.foundry, "misc");
     out += '-';
@@ -246,25 +251,30 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     out += '-';
     out += xlfd_field(about.add_style);
     out += '-';
-    put(out, height);
+    put(out, sizes.height);
     out += '-';
-    put(out, point_size);
+    put(out, sizes.point_size);
     out += '-';
-    put(out, resolution);
+    put(out, bdf_resolution);
     out += '-';
-    put(out, resolution);
+    put(out, bdf_resolution);
     out += "-c-";
-    put(out, average_width);
+    put(out, sizes.average_width);
     out += '-';
     out += cs.registry;
     out += '-';
     out += cs.encoding;
     out += "\nSIZE ";
-    put(out, height);
+    put(out, sizes.height);
     out += " 72 72\nFONTBOUNDINGBOX ";
-    out += cell_box;
+    out += sizes.cell_box;
     out += '\n';
+}
 
+// The properties, from STARTPROPERTIES to the CHARS line.
+void append_properties(std::string& out, const glyph_set& set, const bdf_sizes& sizes, const charset& cs)
+{
+    const font_description& about = set.about;
     // The family name whole, so that a FONTX2 FontName comes back as it was.
     std::string properties = "FAMILY_NAME " + bdf_string(set.name.empty() ? "unnamed" : set.name) + "\n";
     int count = 1;
@@ -285,13 +295,13 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     add_text("SETWIDTH_NAME", about.setwidth);
     add_text("ADD_STYLE_NAME", about.add_style);
     add("FONT_ASCENT", std::to_string(set.ascent));
-    add("FONT_DESCENT", std::to_string(descent));
-    add("PIXEL_SIZE", std::to_string(height));
-    add("POINT_SIZE", std::to_string(point_size));
-    add("RESOLUTION_X", std::to_string(resolution));
-    add("RESOLUTION_Y", std::to_string(resolution));
+    add("FONT_DESCENT", std::to_string(sizes.descent));
+    add("PIXEL_SIZE", std::to_string(sizes.height));
+    add("POINT_SIZE", std::to_string(sizes.point_size));
+    add("RESOLUTION_X", std::to_string(bdf_resolution));
+    add("RESOLUTION_Y", std::to_string(bdf_resolution));
     add("SPACING", "\"C\"");
-    add("AVERAGE_WIDTH", std::to_string(average_width));
+    add("AVERAGE_WIDTH", std::to_string(sizes.average_width));
     add("CHARSET_REGISTRY", bdf_string(cs.registry));
     add("CHARSET_ENCODING", bdf_string(cs.encoding));
     add_text("COPYRIGHT", about.copyright);
@@ -305,21 +315,45 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
     out += "ENDPROPERTIES\nCHARS ";
     put(out, static_cast<long long>(set.codes.size()));
     out += '\n';
+}
 
-    // Every glyph has the same metrics lines.
+// The lines every glyph's record has alike, from SWIDTH to BITMAP.
+std::string glyph_metric_lines(const bdf_sizes& sizes)
+{
     std::string metrics = "SWIDTH ";
-    put(metrics, (width * 1000LL + height / 2) / height);  // in thousandths of the em
+    put(metrics, (sizes.width * 1000LL + sizes.height / 2) / sizes.height);  // in thousandths of the em
     metrics += " 0\nDWIDTH ";
-    put(metrics, width);
+    put(metrics, sizes.width);
     metrics += " 0\nBBX ";
-    metrics += cell_box;
+    metrics += sizes.cell_box;
     metrics += "\nBITMAP\n";
+    return metrics;
+}
 
-    // Padding bits past the cell's right edge stay clear whatever the caller left.
-    const std::uint8_t last_mask = last_byte_dots(width);
+// A glyph's rows in hexadecimal, `row_bytes` bytes a row: by machine words
+// where `words` (a little-endian machine and at most 3 bytes a row), and with
+// the padding bits past the cell's right edge cleared, whatever the caller
+// left, where `last_mask` keeps fewer than 8 dots of the last byte.
+inline char* write_glyph_rows(char* p, const std::uint8_t* rows, std::size_t row_bytes, int height,
+                              std::uint8_t last_mask, bool words)
+{
     const bool masked = last_mask != 0xFF;
-    // Codes ascend, so the longest name and number are those of the first or
-    // the last code; a tight bound touches few pages past the text.
+    switch (words ? row_bytes : 0) {
+    case 1: return masked ? write_word_rows<1, true>(p, rows, height, last_mask)
+                          : write_word_rows<1, false>(p, rows, height, last_mask);
+    case 2: return masked ? write_word_rows<2, true>(p, rows, height, last_mask)
+                          : write_word_rows<2, false>(p, rows, height, last_mask);
+    case 3: return masked ? write_word_rows<3, true>(p, rows, height, last_mask)
+                          : write_word_rows<3, false>(p, rows, height, last_mask);
+    default: return write_rows(p, rows, row_bytes, height, last_mask);
+    }
+}
+
+// The most bytes a glyph's record takes. Codes ascend, so the longest name
+// and number are those of the first or the last code; a tight bound touches
+// few pages past the text.
+std::size_t record_bound(const glyph_set& set, std::string_view metrics)
+{
     std::size_t code_text_max = 0;
     if (!set.codes.empty()) {
         for (const std::int32_t code : {set.codes.front(), set.codes.back()}) {
@@ -329,16 +363,23 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
             code_text_max = std::max(code_text_max, static_cast<std::size_t>(end - text));
         }
     }
-    const std::size_t record_max = sizeof "STARTCHAR \nENCODING \nENDCHAR\n" + code_text_max + metrics.size()
-                                   + static_cast<std::size_t>(height) * (2 * row_bytes + 1);
-    const bool word_rows = std::endian::native == std::endian::little && row_bytes <= 3;
-    // The records go out in pieces of about 64 KiB, from a buffer with room
-    // for one more record and a row word's overhang past the piece.
+    return sizeof "STARTCHAR \nENCODING \nENDCHAR\n" + code_text_max + metrics.size() +
+           static_cast<std::size_t>(set.cell_height) * (2 * glyph_row_bytes(set) + 1);
+}
+
+// Every glyph's record and ENDFONT, through `sink` in pieces of about 64 KiB,
+// from `buffer` (any string, its bytes reused) with room for one more record
+// and a row word's overhang past the piece.
+bool write_glyph_records(const glyph_set& set, std::string_view metrics, std::string& buffer,
+                         const byte_sink& sink)
+{
+    const std::size_t row_bytes = glyph_row_bytes(set);
+    const int height = set.cell_height;
+    const std::uint8_t last_mask = last_byte_dots(set.cell_width);
+    const bool words = std::endian::native == std::endian::little && row_bytes <= 3;
     constexpr std::size_t piece_size = std::size_t{1} << 16;
-    if (!sink(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size())))
-        return false;
-    out.resize(piece_size + record_max + sizeof(std::uint64_t));
-    char* const piece = out.data();
+    buffer.resize(piece_size + record_bound(set, metrics) + sizeof(std::uint64_t));
+    char* const piece = buffer.data();
     auto flush = [&](const char* end) {
         return sink(std::span(reinterpret_cast<const std::uint8_t*>(piece), static_cast<std::size_t>(end - piece)));
     };
@@ -354,19 +395,26 @@ bool write_bdf(const glyph_set& set, const byte_sink& sink)
         p = write_text(p, "\nENCODING ");
         p = std::to_chars(p, p + 11, code).ptr;
         p = write_text(write_text(p, "\n"), metrics);
-        const std::uint8_t* const rows = glyph_bits(set, i).data();
-        switch (word_rows ? row_bytes : 0) {
-        case 1: p = masked ? write_word_rows<1, true>(p, rows, height, last_mask)
-                           : write_word_rows<1, false>(p, rows, height, last_mask); break;
-        case 2: p = masked ? write_word_rows<2, true>(p, rows, height, last_mask)
-                           : write_word_rows<2, false>(p, rows, height, last_mask); break;
-        case 3: p = masked ? write_word_rows<3, true>(p, rows, height, last_mask)
-                           : write_word_rows<3, false>(p, rows, height, last_mask); break;
-        default: p = write_rows(p, rows, row_bytes, height, last_mask); break;
-        }
+        p = write_glyph_rows(p, glyph_bits(set, i).data(), row_bytes, height, last_mask, words);
         p = write_text(p, "ENDCHAR\n");
     }
     return flush(write_text(p, "ENDFONT\n"));
+}
+
+}  // namespace
+
+bool write_bdf(const glyph_set& set, const byte_sink& sink)
+{
+    if (!bdf_writable(set))
+        return false;
+    const bdf_sizes sizes = sizes_of(set);
+    const charset cs = charset_of(set);
+    std::string head;
+    append_font_name(head, set, sizes, cs);
+    append_properties(head, set, sizes, cs);
+    if (!sink(std::span(reinterpret_cast<const std::uint8_t*>(head.data()), head.size())))
+        return false;
+    return write_glyph_records(set, glyph_metric_lines(sizes), head, sink);
 }
 
 std::string bdf_text(const glyph_set& set)
