@@ -57,8 +57,7 @@ int disp_btron_font_char(std::span<const std::uint8_t> image, std::int32_t code)
 void dump_btron_font(std::span<const std::uint8_t> image)
 {
     const btron_view font = read_btron(image);
-    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
-        show_cell(font, code);
+    for_each_plane_code([&](std::int32_t code) { show_cell(font, code); });
 }
 
 

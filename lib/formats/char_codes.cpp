@@ -116,27 +116,6 @@ bool in_ranges(std::span<const code_range> ranges, std::int32_t code)
                        [code](const code_range& r) { return code >= r.start && code <= r.end; });
 }
 
-bool next_code(glyph_coding coding, std::int32_t& code)
-{
-    switch (coding) {
-    case glyph_coding::single_byte:
-        code = code < 0 ? 0 : code + 1;
-        return code <= 0xFF;
-    case glyph_coding::unicode:
-        code = code < 0 ? 0 : code == 0xD7FF ? 0xE000 : code + 1;
-        return code <= 0x10FFFF;
-    case glyph_coding::jis0208:
-        break;
-    }
-    if (code < plane_first)
-        code = plane_first;
-    else if ((code & 0xFF) < plane_high)
-        ++code;
-    else
-        code = code + 0x100 - plane_high + plane_low;
-    return code <= plane_last;
-}
-
 std::int32_t sjis_to_jis(std::int32_t code)
 {
     const unsigned lead = (static_cast<std::uint32_t>(code) >> 8) & 0xFF;

@@ -50,7 +50,36 @@ constexpr std::size_t plane_index(std::int32_t code)
 
 // The codes of a coding in ascending order, from `code` -1 on: the plane,
 // 0-255, or every Unicode scalar. False past the last.
-bool next_code(glyph_coding coding, std::int32_t& code);
+constexpr bool next_code(glyph_coding coding, std::int32_t& code)
+{
+    switch (coding) {
+    case glyph_coding::single_byte:
+        code = code < 0 ? 0 : code + 1;
+        return code <= 0xFF;
+    case glyph_coding::unicode:
+        code = code < 0 ? 0 : code == 0xD7FF ? 0xE000 : code + 1;
+        return code <= 0x10FFFF;
+    case glyph_coding::jis0208:
+        break;
+    }
+    if (code < plane_first)
+        code = plane_first;
+    else if ((code & 0xFF) < plane_high)
+        ++code;
+    else
+        code = code + 0x100 - plane_high + plane_low;
+    return code <= plane_last;
+}
+
+// Calls `visit` with each code of the plane, row by row: the walk of the
+// dumps, as two loops that the compiler sees through.
+template <typename Visit>
+constexpr void for_each_plane_code(Visit&& visit)
+{
+    for (std::int32_t row = plane_low; row <= plane_high; ++row)
+        for (std::int32_t cell = plane_low; cell <= plane_high; ++cell)
+            visit(row << 8 | cell);
+}
 
 // Arithmetic mapping between Shift_JIS and the plane. Both look at the low
 // 16 bits of their argument only and give a 16-bit code, 0 for a code

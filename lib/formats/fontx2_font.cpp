@@ -152,8 +152,7 @@ void dump_fontx2_font(std::span<const std::uint8_t> image)
     }
     // The plane's Shift_JIS codes rise with its JIS codes, so the walk mostly
     // finds a code in the run of the code before or the next one.
-    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
-        show_glyph(font, code, cursor);
+    for_each_plane_code([&](std::int32_t code) { show_glyph(font, code, cursor); });
 }
 
 void disp_fontx2_font_info(std::span<const std::uint8_t> image)
