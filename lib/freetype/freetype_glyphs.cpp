@@ -19,6 +19,7 @@
 #include FT_OUTLINE_H
 #include FT_WINFONTS_H
 
+#include "glyf_boxes.h"
 #include "glyph_bold.h"
 #include "face_description.h"
 #include "freetype_faces.h"
@@ -517,13 +518,15 @@ struct font_glyph {
 
 // Every glyph of both sets that the face holds, whichever are kept and
 // whichever set is written, for the one cell and baseline of the font at its
-// size: a bitmap's ink; an outline's ink where its box would leave a cell of
+// size, but the ascending codes `measured` of `measured_set` that the caller
+// has measured as drawn: a bitmap's ink; an outline's ink where its box would leave a cell of
 // `height` on some row choose_baseline may take, else that box, which stands
 // for its ink there, so that only the few glyphs that reach beyond the font's
 // box are drawn. Emboldening widens a glyph only, so its rows are those drawn
 // without it.
 std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, source_coding coding,
-                                            std::int32_t last_code, const source_options& options, int height)
+                                            std::int32_t last_code, const source_options& options, int height,
+                                            glyph_coding measured_set, std::span<const std::int32_t> measured)
 {
     const bool scalable = FT_IS_SCALABLE(face);
     const FT_Int32 render_flags = load_flags_of(options.hinting);
@@ -531,12 +534,24 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
     int lowest = 0;
     int highest = height;
     baseline_range(face, height, lowest, highest);
+    // An unhinted TrueType glyph whose header puts it well inside the rows
+    // every baseline of the range leaves it is not loaded at all.
+    const std::optional<glyf_boxes> boxes =
+        options.hinting == hinting_mode::none ? std::optional<glyf_boxes>(std::in_place, face) : std::nullopt;
     std::vector<font_glyph> glyphs;
     for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
         for (std::int32_t code = -1; next_code(set, code) && code <= last_code;) {
             bool roman = false;
             const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
-            if (index < 0 || FT_Load_Glyph(face, static_cast<FT_UInt>(index), flags) != 0)
+            if (index < 0 || (set == measured_set && std::binary_search(measured.begin(), measured.end(), code)))
+                continue;
+            if (const auto rows = boxes ? boxes->rows_of(static_cast<FT_UInt>(index)) : std::nullopt;
+                rows && (rows->top > rows->bottom || (lowest + rows->top >= 0 && highest + rows->bottom < height))) {
+                if (rows->top <= rows->bottom)
+                    glyphs.push_back({{false, 0, 0, rows->top, rows->bottom}, set, 0});
+                continue;
+            }
+            if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), flags) != 0)
                 continue;
             FT_GlyphSlot slot = face->glyph;
             const long advance = (slot->advance.x + 32) >> 6;
@@ -836,12 +851,19 @@ struct font_cell {
 // come from every glyph of both sets, so that the two widths of a font and
 // any characters kept line up; a bitmap font's own cell from the set the
 // font is made of for the rows and from the set written for the width.
+// Glyphs of the set written that were drawn already (the codes `drawn`,
+// ascending, with their ink) stand for themselves.
 font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
-                      const source_options& options, int pixels, cell_size asked)
+                      const source_options& options, int pixels, cell_size asked,
+                      std::span<const std::int32_t> drawn = {}, std::span<const ink_extent> drawn_inks = {})
 {
+    const glyph_coding measured_set = drawn.empty() ? glyph_coding::unicode : sets.width_set;
     font_cell cell{asked.width, asked.height, 0,
-                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height), {}};
+                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height, measured_set,
+                                       drawn),
+                   {}};
     cell.font_inks = inks_of(cell.font);
+    cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
     cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
     if (options.cell_width != 0 || options.cell_height != 0 || FT_IS_SCALABLE(face))
         return cell;
@@ -916,9 +938,11 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
 }
 
 // A scalable font's glyphs, drawn into the pool with their ink measured,
-// then placed in the cell.
+// then placed in the cell chosen with them: those drawn stand for
+// themselves among the font's, unless emboldening may have given one another
+// row or they are read by another set's codes.
 void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
-                           const font_cell& cell, const source_options& options, set_builder& out)
+                           const source_options& options, int pixels, cell_size asked, set_builder& out)
 {
     std::vector<ink_extent> inks;
     pooled_glyphs copies;
@@ -934,6 +958,13 @@ void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const fo
         out.result.error = exceeded_error(owned.memory);
         return;
     }
+    const bool drawn_stand = sets.reading.set == sets.width_set && !options.bold;
+    std::vector<std::int32_t> drawn;
+    if (drawn_stand)
+        for (const loaded_glyph& glyph : copies.glyphs)
+            drawn.push_back(glyph.code);
+    const font_cell cell = choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, drawn,
+                                       drawn_stand ? std::span<const ink_extent>(inks) : std::span<const ink_extent>());
     const cell_size hold = holding_hint(face, inks, cell.font_inks, cell.width, cell.height);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
@@ -980,13 +1011,13 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
         if (out.result.error)
             return out.result;
     }
-    // The cell and its baseline are chosen before any glyph is placed. A
+    // The cell and its baseline are chosen before any glyph is placed: a
     // scalable font's glyphs are kept as they are drawn and placed after
-    // them; a bitmap font's are placed at once.
-    const font_cell cell = choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked);
+    // them, a bitmap font's placed at once.
     if (scalable)
-        place_scalable_glyphs(owned, face.get(), sets, cell, options, out);
+        place_scalable_glyphs(owned, face.get(), sets, options, pixels, asked, out);
     else
-        place_bitmap_glyphs(owned, face.get(), sets, cell, options, out);
+        place_bitmap_glyphs(owned, face.get(), sets,
+                            choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked), options, out);
     return std::move(out.result);
 }
