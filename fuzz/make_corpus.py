@@ -101,8 +101,9 @@ def glyphport_case(options, font, args=(0, 0, 0)):
     return bytes([options, *args]) + font
 
 
-def truetype_font(glyphs):
-    """A TrueType font of square outlines, each glyph (code, x0, y0, x1, y1) in a 1024-unit em."""
+def truetype_font(glyphs, every_code=False):
+    """A TrueType font of square outlines, each glyph (code, x0, y0, x1, y1) in a 1024-unit em;
+    with every_code, a map of format 13 that gives every code point the first glyph instead."""
     upem, count = 1024, len(glyphs) + 1
     outlines = [b""]
     for _code, x0, y0, x1, y1 in glyphs:
@@ -132,6 +133,8 @@ def truetype_font(glyphs):
     subtable = struct.pack(">HHHHHHH", 4, 0, 0, 2 * n, 2, 0, 0) + ends + b"\0\0" + ends + deltas + bytes(2 * n)
     subtable = subtable[:2] + struct.pack(">H", len(subtable)) + subtable[4:]
     cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + subtable
+    if every_code:
+        cmap = struct.pack(">HHHHI", 0, 1, 3, 10, 12) + struct.pack(">HHIIIIII", 13, 0, 28, 0, 1, 0, 0x10FFFF, 1)
     family = "Seed".encode("utf-16-be")
     name = struct.pack(">HHH", 0, 1, 18) + struct.pack(">HHHHHH", 3, 1, 0x409, 1, len(family), 0) + family
     post = struct.pack(">IIhhIIIII", 0x30000, 0, -100, 50, 1, 0, 0, 0, 0)
@@ -212,6 +215,11 @@ def main():
             "ttf": glyphport_case(0, truetype, (SIZE_16 | VERBOSE, 0, 0)),
             "ttf-half-bdf": glyphport_case(HALF, truetype, (SIZE_8 | TO_BDF | 0x10, 0x08, 0)),
             "ttf-bold-png": glyphport_case(0, truetype, (5 | TO_PNG, BOLD | RANGE, 0x04)),
+            # Every code point mapped to one glyph: a Unicode output reads no
+            # more codes than the font has glyphs for.
+            "ttf-every-code": glyphport_case(FULL | UNICODE_OUT,
+                                             truetype_font([(0x41, 100, 0, 900, 800)], every_code=True),
+                                             (SIZE_16 | TO_BDF, 0, 0)),
             "pcf-jis": glyphport_case(0, pcf_of(bdf_jis), (TO_C, 0x01, 0)),
             "pcf-unicode-gz": glyphport_case(HALF, gzip.compress(pcf_of(bdf_unicode), mtime=0), (TO_BDF, ASCII, 0x33)),
             "bdf-jis-bdf": glyphport_case(0, bdf_jis, (TO_BDF | VERBOSE, 0x04, 0)),

@@ -432,4 +432,23 @@ TEST(glyphport_sources, a_half_width_yen_sign_is_selected_named_and_never_cut)
     EXPECT_NE(roman.find("ENCODING 165\n"), std::string::npos);
 }
 
+TEST(glyphport_sources, a_map_of_every_code_point_to_one_glyph_costs_no_more_than_the_font_holds)
+{
+    // The fuzz seed's font: a TrueType font of one glyph whose map (format
+    // 13) gives it to all 1,114,112 code points; its first four bytes are the
+    // fuzzer's options.
+    const bytes seed = read_file(fs::path(FUZZ_DIR) / "corpus" / "glyphport" / "ttf-every-code");
+    ASSERT_GT(seed.size(), 4u);
+    scratch_dir dir;
+    write_file(dir / "every.ttf", bytes(seed.begin() + 4, seed.end()));
+    const full_run_result run = glyphport(dir, {"--size", "16", "--encoding", "unicode", "every.ttf", "out.bdf"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: the character map holds 1103223 codes more than the font has glyphs for: "
+                           "they are left out"),
+              std::string::npos)
+        << run.err;
+    const std::string bdf = run_program("/bin/cat", {(dir / "out.bdf").string()}).out;
+    EXPECT_NE(bdf.find("CHARS 8840\n"), std::string::npos) << "twice the glyphs and the plane's cells";
+}
+
 }  // namespace

@@ -797,7 +797,29 @@ struct font_sets {
     std::int32_t jis_last_code = 0xFFFF;
     set_reading reading;
     std::int32_t last_code = 0xFFFF;  // of the set read
+    std::size_t codes_left = 0;       // of a Unicode set, past its last code
 };
+
+// The last code of a Unicode set: every character of the face's map, but no
+// more of them than twice its glyphs and the plane's cells, so that a map of
+// many codes to few glyphs (a hostile one of every code point) costs no more
+// than the font holds; `left` counts the codes past it.
+std::int32_t last_unicode_code(FT_Face face, std::size_t& left)
+{
+    const std::size_t most = 2 * static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)) + plane_cells;
+    std::size_t seen = 0;
+    std::int32_t last = 0x10FFFF;
+    left = 0;
+    for (std::int32_t code = -1; next_set_code(face, glyph_coding::unicode, code);) {
+        if (seen == most) {
+            ++left;
+            continue;
+        }
+        ++seen;
+        last = code;
+    }
+    return left > 0 ? last : 0x10FFFF;
+}
 
 // The sets of the font and of the width written.
 font_sets sets_of(FT_Face face, source_coding coding, const source_options& options, bool ascii_only)
@@ -833,7 +855,8 @@ void choose_reading(FT_Face face, source_coding coding, const source_options& op
     if (set == glyph_coding::single_byte && coding == source_coding::unicode)
         sets.reading.widest_advance =
             std::max(cell_width, static_cast<int>(widest_ascii(face, coding, options, pixels)));
-    sets.last_code = sets.reading.set == glyph_coding::unicode ? 0x10FFFF : sets.jis_last_code;
+    sets.last_code = sets.reading.set == glyph_coding::unicode ? last_unicode_code(face, sets.codes_left)
+                                                               : sets.jis_last_code;
 }
 
 // The cell glyphs are placed in, on its baseline, and the glyphs of the
@@ -1002,6 +1025,9 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     font_sets sets = sets_of(face.get(), coding, options, ascii_only);
     const cell_size asked = cell_to_read(options, cell_of_size(pixels, sets.width));
     choose_reading(face.get(), coding, options, pixels, asked.width, sets);
+    if (sets.codes_left > 0)
+        out.result.warnings.push_back("the character map holds " + counted(sets.codes_left, "code") +
+                                      " more than the font has glyphs for: they are left out");
     note_too_wide(face.get(), coding, sets.reading, options, out.result);
     // A scalable font's cell is known before its glyphs are drawn.
     const bool scalable = FT_IS_SCALABLE(face.get());
