@@ -1,7 +1,9 @@
 # Holds lib/ to its layers: a file includes only files of its own folder and
 # of the folders its folder may use (the table below), and no two files
 # include each other through any chain. A file and its header count as one,
-# so a circle through a .cpp is a circle too.
+# so a circle through a .cpp is a circle too. The headers of the system and
+# of the libraries, <name.h> and FreeType's macros, stand only in the folders
+# the second table names.
 #   cmake -DLIB_DIR=lib -P tests/include_layers.cmake
 # A folder, and the folders its files may include besides their own. The
 # folders named after a library (or the system) are the only ones that call
@@ -14,6 +16,20 @@ set(layer_table
   "png:      formats glyphs"
   "programs: formats system glyphs freetype png"
 )
+# A folder, and the headers outside the C++ library its files may include (a
+# name ending in / stands for the headers under it). FreeType's FT_..._H
+# macros count as ft2build.h. No other folder includes any.
+set(library_table
+  "system:   unistd.h fcntl.h dirent.h io.h windows.h aclapi.h sys/"
+  "freetype: ft2build.h zlib.h"
+  "png:      png.h zlib.h"
+)
+foreach(row ${library_table})
+  string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${row}")
+  string(STRIP "${CMAKE_MATCH_2}" row_headers)
+  separate_arguments(row_headers UNIX_COMMAND "${row_headers}")
+  set(may_include_${CMAKE_MATCH_1} ${row_headers})
+endforeach()
 set(layers "")
 foreach(row ${layer_table})
   string(REGEX MATCH "^([a-z_]+):(.*)$" matched "${row}")
@@ -67,6 +83,23 @@ foreach(file ${files})
     continue()
   endif()
   list(APPEND units "${unit}")
+  file(STRINGS "${LIB_DIR}/${file}" outside REGEX "^#include (<[^>]+\\.h>|FT_)")
+  foreach(line ${outside})
+    if(line MATCHES "^#include FT_")
+      set(header "ft2build.h")
+    else()
+      string(REGEX REPLACE "^#include <([^>]+)>.*" "\\1" header "${line}")
+    endif()
+    set(allowed FALSE)
+    foreach(pattern ${may_include_${folder}})
+      if(header STREQUAL pattern OR (pattern MATCHES "/$" AND header MATCHES "^${pattern}"))
+        set(allowed TRUE)
+      endif()
+    endforeach()
+    if(NOT allowed)
+      string(APPEND failures "\n  ${file} includes <${header}>, which ${folder} may not call")
+    endif()
+  endforeach()
   file(STRINGS "${LIB_DIR}/${file}" lines REGEX "^#include \"")
   foreach(line ${lines})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
