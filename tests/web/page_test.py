@@ -15,6 +15,7 @@ Skips, with a message, only where Chromium cannot start."""
 import functools
 import http.server
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -247,11 +248,13 @@ def check_case(driver, glyphport, work, label, font, name, controls, args):
                   (label, kind))
     if 'png' in expected:
         check(driver.find_element(By.ID, 'sheet').get_attribute('data-drawn') == name, label + ': no sheet shown')
-    summary = [line for line in lines if line.endswith(' glyphs clipped')]
+    # The page counts the first output it writes, the sheet; a count of one
+    # takes the singular noun.
+    summary = [line for line in lines if re.search(r' glyphs? clipped$', line)]
     if summary:
         written = summary[0].split(': ')[-1].split(' ')[0]
         check(driver.find_element(By.ID, 'count-written').text == written, label + ': count of glyphs written')
-    clips = [line for line in lines if ' glyphs clipped to the ' in line]
+    clips = [line for line in lines if re.search(r' glyphs? clipped to the ', line)]
     if clips:
         first = clips[0][clips[0].index('(') + 1:clips[0].index(')')]
         check(driver.find_element(By.ID, 'count-first-clipped').text == first, label + ': first clipped codes')
