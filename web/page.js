@@ -17,6 +17,7 @@ let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
 let drawing = Promise.resolve();  // the sheet being put on the screen
 const links = {};  // object URLs of the downloads
+let failed = [];   // the outputs of this run that glyphport could not write
 
 // Everything the conversions need is fetched and compiled now, once: later
 // workers are made from memory, and the page needs no network again.
@@ -43,13 +44,18 @@ async function new_worker() {
   return worker;
 }
 
-// glyphport's options as the controls set them: a control's value follows
-// its option (each word of it, for a control of several), a checked box gives
-// its flag, a choice of a flag is the flag, a chosen file is given by its name.
-function options() {
+// glyphport's options as the controls set them for the output of this kind:
+// a control's value follows its option (each word of it, for a control of
+// several), a checked box gives its flag, a choice of a flag is the flag, a
+// chosen file is given by its name. A control that names the outputs it
+// applies to (data-outputs) is left out of the others' runs, which would
+// refuse or ignore it.
+function options(kind) {
   const args = [];
   for (const control of document.querySelectorAll('#options [data-option], #options [data-flag]')) {
     const option = control.dataset.option;
+    if (control.dataset.outputs !== undefined && !control.dataset.outputs.split(' ').includes(kind))
+      continue;
     if (control.dataset.flag !== undefined) {
       if (control.checked)
         args.push(...control.dataset.flag.split(' '));
@@ -95,10 +101,37 @@ function quoted(word) {
   return /^[\w@%+=:,./-]+$/.test(word) ? word : "'" + word.replace(/'/g, "'\\''") + "'";
 }
 
+// The command line of each output.
 function show_command() {
   const name = font ? font.name : 'FONT';
-  $('command').textContent = ['glyphport', '-v', ...options(), '--', name, output_name(name, 'fnt')].map(quoted)
-    .join(' ');
+  $('command').textContent = outputs.map(({kind}) =>
+    ['glyphport', '-v', ...options(kind), '--', name, output_name(name, kind)].map(quoted).join(' ')).join('\n');
+}
+
+// What a message calls an option, the page calls by its control: "needs
+// --size" is "needs the Size field" here, and "--cell 24x24 holds" "Cell
+// 24x24 holds". A usage line speaks of the command line only.
+function control_names() {
+  const names = {};
+  for (const control of document.querySelectorAll('#options [data-option], #options [data-flag]')) {
+    const label = control.closest('label');
+    const words = label ? Array.from(label.childNodes).filter((node) => node.nodeType === Node.TEXT_NODE)
+      .map((node) => node.textContent.trim()).filter((text) => text !== '').join(' ') : '';
+    const flag = control.dataset.option || control.dataset.flag;
+    if (flag && words)
+      names[flag] = {words, kind: control.type === 'checkbox' ? 'box' : control.tagName === 'SELECT' ? 'choice' : 'field'};
+  }
+  return names;
+}
+
+function in_page_words(line) {
+  const names = control_names();
+  return line.replace(/(--[a-z][a-z-]*)( \d\S*)?/g, (flag, option, value) => {
+    const control = names[option];
+    if (!control)
+      return flag;
+    return value ? control.words + value : 'the ' + control.words + ' ' + control.kind;
+  });
 }
 
 function set_status(state, text) {
@@ -132,13 +165,14 @@ function convert() {
   $('preview').dataset.drawn = '';
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
-  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), args: ['-v', ...options()],
-                   preview: $('preview-text').value};
+  failed = [];
+  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), preview: $('preview-text').value};
   Promise.all([new_worker(), option_files(), facts]).then(([w, files]) => {
     if (request.run !== run)
       return;
     request.files = files;
-    request.outputs = outputs.map(({kind, title}) => ({kind, title, name: output_name(font.name, kind)}));
+    request.runs = outputs.map(({kind, title}) => ({kind, title, output: output_name(font.name, kind),
+                                                   args: ['-v', ...options(kind)]}));
     w.postMessage(request, [request.bytes, ...files.map((file) => file.bytes)]);
   });
 }
@@ -171,6 +205,7 @@ function take_facts({outputs: kinds, bounds}) {
       control.title = 'WIDTHxHEIGHT in dots, each from ' + least + ' to ' + most;
     }
   }
+  show_command();
   told_facts();
 }
 
@@ -189,11 +224,11 @@ function open_font(file) {
   reader.readAsArrayBuffer(file);
 }
 
-// Each message line once, in the order glyphport gave them.
+// Each message line once, in the order glyphport gave them, in the page's words.
 function add_messages(lines) {
   const shown = $('messages');
   const have = new Set(shown.textContent.split('\n'));
-  for (const line of lines)
+  for (const line of lines.filter((line) => !line.startsWith('usage: ')).map(in_page_words))
     if (!have.has(line)) {
       shown.textContent += (shown.textContent ? '\n' : '') + line;
       have.add(line);
@@ -314,6 +349,8 @@ function on_message(event) {
       offer(message.kind, message.name, message.bytes);
       if (outputs.find(({kind}) => kind === message.kind).sheet)
         drawing = show_sheet(message.bytes);
+    } else {
+      failed.push(message.kind);
     }
   } else if (message.type === 'preview') {
     add_messages(message.messages);
@@ -324,8 +361,15 @@ function on_message(event) {
     drawing.then(() => {
       if (finished !== run)
         return;
-      const made = outputs.filter(({kind}) => links[kind]).length;
-      set_status(made > 0 ? 'done' : 'failed', made > 0 ? font.name + ': done.' : font.name + ': nothing written.');
+      // Done only when every output was written; otherwise which were not.
+      const made = outputs.filter(({kind}) => links[kind]).map(({kind}) => '.' + kind);
+      if (failed.length === 0)
+        set_status('done', font.name + ': done.');
+      else if (made.length === 0)
+        set_status('failed', font.name + ': nothing written.');
+      else
+        set_status('failed', font.name + ': ' + failed.map((kind) => '.' + kind).join(' ') + ' not written; ' +
+                   made.join(' ') + ' written.');
     });
   } else if (message.type === 'crashed') {
     add_messages(['glyphport: ' + font.name + ': ' + message.error]);

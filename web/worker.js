@@ -40,24 +40,26 @@ async function convert(request) {
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
   fs.writeFile(request.name, new Uint8Array(request.bytes));
-  for (const {kind, name, title} of request.outputs) {
-    say({type: 'progress', text: 'Writing ' + title + ' (' + name + ')…'});
-    const run = glyphport([...request.args, '--', request.name, name]);
+  for (const {kind, output, title, args} of request.runs) {
+    say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
+    const run = glyphport([...args, '--', request.name, output]);
     // What the run wrote, as data: the counts and warnings beside its lines.
     const report = JSON.parse(instance.UTF8ToString(instance._web_report()));
     let bytes = null;
     if (run.status === 0) {
-      bytes = fs.readFile(name);
-      fs.unlink(name);
+      bytes = fs.readFile(output);
+      fs.unlink(output);
     }
-    say({type: 'output', kind, name, status: run.status, messages: run.messages, report, bytes},
+    say({type: 'output', kind, name: output, status: run.status, messages: run.messages, report, bytes},
         bytes ? [bytes.buffer] : []);
   }
   // The test string, drawn with the fonts of the same options.
   if (request.preview) {
-    const name = request.outputs.find(({kind}) => kind === 'png').name.replace(/\.png$/, '-preview.png');
+    // With the sheet's options: its scale is the picture's.
+    const sheet = request.runs.find(({kind}) => kind === 'png');
+    const name = sheet.output.replace(/\.png$/, '-preview.png');
     say({type: 'progress', text: 'Drawing the test string…'});
-    const run = glyphport([...request.args, '--preview', request.preview, '--', request.name, name]);
+    const run = glyphport([...sheet.args, '--preview', request.preview, '--', request.name, name]);
     let bytes = null;
     if (run.status === 0) {
       bytes = fs.readFile(name);

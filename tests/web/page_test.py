@@ -37,6 +37,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 # glyphport's table lists them.
 OUTPUTS = ['png', 'fnt', 'h', 'bdf']
 PAGE_FILES = {'/', '/style.css', '/page.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
+# The icon is asked for when the browser shows one, which headless Chromium may not.
+ICON = '/favicon.svg'
+# The options that apply to some outputs only: the page gives each to those runs alone.
+OUTPUTS_OF = {'--symbol': {'h'}, '--name': {'fnt', 'h'}, '--encoding': {'bdf', 'png'}, '--scale': {'png'},
+              '--compact': {'png'}, '--columns': {'png'}, '--labels': {'png'}}
+# What the page calls the options its messages name: its controls.
+CONTROL_NAMES = {'--size': 'Size', '--cell': 'Cell', '--text': 'Characters', '--scale': 'Scale',
+                 '--columns': 'Columns', '--symbol': 'C array', '--name': 'Name'}
 # Hosts that Chromium itself calls now and then, whatever page is open (its
 # clock, updater, accounts and default search engine), seen with a blank tab.
 BROWSER_HOSTS = {'accounts.google.com', 'clients2.google.com', 'update.googleapis.com', 'start.duckduckgo.com'}
@@ -104,27 +112,52 @@ def decode_png(data):
     return rows
 
 
+def args_for(kind, args):
+    """The arguments that apply to an output of this kind."""
+    out, i = [], 0
+    while i < len(args):
+        takes_value = args[i] != '--compact' and not args[i] in ('--bold', '--ascii', '--full', '--half')
+        given = args[i:i + 2] if takes_value else args[i:i + 1]
+        if kind in OUTPUTS_OF.get(args[i], {kind}):
+            out += given
+        i += len(given)
+    return out
+
+
+def in_page_words(line):
+    """A message as the page words it: an option by its control's name."""
+    for option, words in sorted(CONTROL_NAMES.items(), key=lambda item: -len(item[0])):
+        line = re.sub(re.escape(option) + r'(?![\w-])( \d\S*)?',
+                      lambda m: words + m.group(1) if m.group(1) else 'the %s field' % words, line)
+    return line
+
+
 def native(glyphport, font, name, args, folder, beside=()):
-    """The native program's outputs for the page's arguments, with the files
-    `beside` in the same folder, and its messages in the order the page shows
-    them: each line once."""
+    """The native program's outputs for the page's arguments, each given the
+    arguments that apply to it, with the files `beside` in the same folder;
+    its messages in the order and the words the page shows them: each line
+    once, no usage line; and the outputs it could not write."""
     shutil.copyfile(font, os.path.join(folder, name))
     for path in beside:
         shutil.copyfile(path, os.path.join(folder, os.path.basename(path)))
     stem = name[:-3] if name.lower().endswith('.gz') else name
     stem = stem[:stem.rfind('.')] if stem.rfind('.') > 0 else stem
-    files, lines = {}, []
+    files, lines, failed = {}, [], []
     for kind in OUTPUTS:
         # Named after the input, but never the input's own name.
         output = stem + ('-new.' if (stem + '.' + kind).lower() == name.lower() else '.') + kind
-        run = subprocess.run([glyphport, '-v', *args, '--', name, output], cwd=folder, capture_output=True)
+        run = subprocess.run([glyphport, '-v', *args_for(kind, args), '--', name, output], cwd=folder,
+                             capture_output=True)
         for line in run.stderr.decode().splitlines():
-            if line not in lines:
+            line = in_page_words(line)
+            if line not in lines and not line.startswith('usage: '):
                 lines.append(line)
         if run.returncode == 0:
             with open(os.path.join(folder, output), 'rb') as f:
                 files[kind] = (output, f.read())
-    return files, lines
+        else:
+            failed.append(kind)
+    return files, lines, failed
 
 
 def start_server(folder):
@@ -181,6 +214,7 @@ def start_chromium(profile, downloads, proxy):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
     return driver
@@ -223,17 +257,29 @@ def download(driver, kind, name, folder):
     return None
 
 
-def check_case(driver, glyphport, work, label, font, name, controls, args):
-    """One font through the page against the native program."""
+def check_case(driver, glyphport, work, label, font, name, controls, args, says=None):
+    """One font through the page against the native program; `says`, a
+    message the page must show. The page is done only when every output was
+    written, and says which were not otherwise."""
     folder = tempfile.mkdtemp(dir=work)
     path = os.path.join(folder, name)
     shutil.copyfile(font, path)
     beside = [value for key, value in controls.items() if key == 'text-file']
-    expected, lines = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work), beside)
+    expected, lines, failed = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work), beside)
     choose(driver, path, controls)
     shown = driver.find_element(By.ID, 'messages').get_attribute('textContent')
     check(shown.split('\n') == lines if shown else lines == [],
           '%s: the page says %r, glyphport %r' % (label, shown, '\n'.join(lines)))
+    if says:
+        check(says in shown.split('\n'), '%s: the page does not say %r' % (label, says))
+    status = driver.find_element(By.ID, 'status')
+    text = driver.find_element(By.ID, 'status-text').text
+    if failed:
+        check(status.get_attribute('data-state') == 'failed' and 'done' not in text and
+              all('.' + kind in text for kind in failed if expected),
+              '%s: the status reads %r though .%s failed' % (label, text, ' .'.join(failed)))
+    else:
+        check(status.get_attribute('data-state') == 'done', '%s: the status reads %r' % (label, text))
     downloads = os.path.join(work, 'downloads')
     for kind in OUTPUTS:
         if kind in expected:
@@ -261,13 +307,59 @@ def check_case(driver, glyphport, work, label, font, name, controls, args):
     print('ok: ' + label)
 
 
+# Where the page's parts lie, in CSS pixels of the window.
+LAYOUT = '''
+    const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+                          return [r.left, r.top, r.right, r.bottom]; };
+    const page = document.documentElement, view = document.getElementById('sheet-view');
+    return {page_width: page.scrollWidth, window_width: page.clientWidth, input: box('input'),
+            result: box('result'), zoom: box('zoom'), text: box('text'), view: box('sheet-view'),
+            view_scrolls: view.scrollWidth > view.clientWidth, sheet_width: document.getElementById('sheet').width};'''
+
+
+def check_layout(driver, work, font, width):
+    """A whole plane's sheet in a window WIDTH x 800: it scrolls in its own
+    box; the page does not scroll sideways, and the options stay where they
+    were, clear of the results."""
+    if not os.path.exists(font):
+        print('skipped: the layout at %d px (%s missing)' % (width, font))
+        return
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                           {'width': width, 'height': 800, 'deviceScaleFactor': 1, 'mobile': False})
+    try:
+        choose(driver, os.path.join(ROOT, 'samples/shnmk16min.fnt'), {'range': '3021-3021'})
+        before = driver.execute_script(LAYOUT)
+        folder = tempfile.mkdtemp(dir=work)
+        path = os.path.join(folder, 'plane-%d.pcf.gz' % width)
+        shutil.copyfile(font, path)
+        choose(driver, path, {})
+        after = driver.execute_script(LAYOUT)
+    finally:
+        driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def apart(a, b):
+        return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+
+    where = '%d x 800' % width
+    check(after['sheet_width'] > width, where + ': the sheet is no wider than the window')
+    check(after['page_width'] <= after['window_width'], where + ': the page scrolls sideways (%d px wide)' %
+          after['page_width'])
+    check(after['view_scrolls'] and after['view'][2] <= after['window_width'],
+          where + ': the sheet does not scroll in its own box (%r)' % after['view'])
+    check(after['input'] == before['input'], where + ': the options moved: %r, before %r' % (after['input'],
+                                                                                         before['input']))
+    check(apart(after['input'], after['result']) and apart(after['zoom'], after['text']),
+          where + ': the results lie over the options: %r' % after)
+    print('ok: a whole plane at %d x 800' % width)
+
+
 def check_glyph(driver, glyphport, work, fixture):
     """One glyph's sheet: its screenshot is the native sheet, pixel for pixel;
     亜 has the strokes it has in the sample; hovering it names it."""
     folder = tempfile.mkdtemp(dir=work)
     path = os.path.join(folder, 'shnmk16min.fnt')
     shutil.copyfile(fixture, path)
-    expected, _ = native(glyphport, fixture, 'shnmk16min.fnt', ['--range', '3021-3021', '--scale', '1'],
+    expected, _, _ = native(glyphport, fixture, 'shnmk16min.fnt', ['--range', '3021-3021', '--scale', '1'],
                          tempfile.mkdtemp(dir=work))
     choose(driver, path, {'range': '3021-3021', 'scale': '1'})
     canvas = driver.find_element(By.ID, 'sheet')
@@ -350,8 +442,14 @@ def main():
             driver.get(url)
             WebDriverWait(driver, 60).until(lambda d: d.find_element(By.ID, 'status').get_attribute(
                 'data-state') == 'idle')
-            check(sorted(served['requests']) == sorted(url[:-1] + f for f in PAGE_FILES),
+            check(sorted(set(served['requests']) - {url[:-1] + ICON}) == sorted(url[:-1] + f for f in PAGE_FILES),
                   'the page fetched %r' % served['requests'])
+            # Its icon too is the page's own: no error of its security policy, nor any other.
+            errors = [entry['message'] for entry in driver.get_log('browser') if entry['level'] == 'SEVERE']
+            check(errors == [], 'loading the page logged %r' % errors)
+            check(os.path.isfile(os.path.join(web, ICON[1:])), 'the page holds no icon')
+            placeholder = driver.find_element(By.ID, 'cell').get_attribute('placeholder')
+            check(not re.fullmatch(r'\d+x\d+', placeholder), 'the Cell field shows %r as if it were set' % placeholder)
             check('FreeType' in driver.find_element(By.ID, 'versions').text, 'no versions in the footer')
             # The controls take their bounds from the module: what the program refuses past.
             refused = subprocess.run([glyphport, '--size', '0', 'x', 'y.fnt'], capture_output=True).stderr.decode()
@@ -384,8 +482,14 @@ def main():
                  'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
                 ('a collection\'s second face', '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc', 'zenhei.ttc',
                  {'size': '16', 'face': '1'}, ['--size', '16', '--face', '1']),
+                # Each run gets the options that apply to it: the array's name
+                # and the sheet's scale break no other output.
                 ('bold, as a named C array', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), '8x16-r.fnt',
-                 {'bold': True, 'symbol': 'font_8x16'}, ['--bold', '--symbol', 'font_8x16']),
+                 {'bold': True, 'symbol': 'font_8x16', 'scale': '3', 'name': 'BOLD8'},
+                 ['--bold', '--name', 'BOLD8', '--symbol', 'font_8x16', '--scale', '3']),
+                # The sheet alone fails: the page says so, not "done".
+                ('a sheet too large', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'huge.fnt', {'scale': '64'},
+                 ['--scale', '64']),
                 ('the BTRON sample', os.path.join(ROOT, 'samples/mincho16.btron'), 'mincho16.btron', {}, []),
                 ('a half-width range as Unicode BDF', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), 'shnm8x16r.fnt',
                  {'range': '20-7E', 'encoding': 'unicode'}, ['--range', '20-7E', '--encoding', 'unicode']),
@@ -399,14 +503,19 @@ def main():
                  {'text-file': keep}, ['--text-file', 'keep.txt']),
                 ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
                 ('an empty file', empty, 'empty.fnt', {}, []),
+                # The page's messages name its controls, not options.
                 ('a usage error', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'bad-cell.fnt', {'cell': '16'},
-                 ['--cell', '16']),
+                 ['--cell', '16'], 'glyphport: the Cell field takes WIDTHxHEIGHT in dots, each from 1 to 255'),
+                ('IPAGothic without a size', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'no-size.ttf', {},
+                 [], 'glyphport: no-size.ttf: a scalable font needs the Size field'),
             ]
-            for label, font, name, controls, args in cases:
+            for label, font, name, controls, args, *says in cases:
                 if not os.path.exists(font):
                     print('skipped: %s (%s missing)' % (label, font))
                     continue
-                check_case(driver, glyphport, work, label, font, name, controls, args)
+                check_case(driver, glyphport, work, label, font, name, controls, args, *says)
+            for width in (1280, 400):
+                check_layout(driver, work, '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', width)
             check_glyph(driver, glyphport, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check_compact_hover(driver, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check_preview(driver, glyphport, work)
