@@ -12,12 +12,14 @@ let told_facts = null;
 const facts = new Promise((resolve) => {
   told_facts = resolve;
 });
+const widths = {'--full': 'full', '--half': 'half'};  // the Width choice's flags, as the file names say them
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
 let drawing = Promise.resolve();  // the sheet being put on the screen
 const links = {};  // object URLs of the downloads
 let failed = [];   // the outputs of this run that glyphport could not write
+let runs = [];     // what this conversion writes: {id, kind, width, output, args}
 
 // Everything the conversions need is fetched and compiled now, once: later
 // workers are made from memory, and the page needs no network again.
@@ -54,6 +56,8 @@ function options(kind) {
   const args = [];
   for (const control of document.querySelectorAll('#options [data-option], #options [data-flag]')) {
     const option = control.dataset.option;
+    if (control.id === 'width')
+      continue;  // each run's own, from the_runs()
     if (control.dataset.outputs !== undefined && !control.dataset.outputs.split(' ').includes(kind))
       continue;
     if (control.dataset.flag !== undefined) {
@@ -87,14 +91,37 @@ async function option_files() {
   return files;
 }
 
-// The outputs are named after the input: shnmk16.pcf.gz gives shnmk16.fnt,
-// and a FONTX2 font X.fnt gives X-new.fnt, so that no output replaces the font.
-function output_name(name, kind) {
+// The outputs are named after the input and what they hold: its face, size,
+// cell and width where they are chosen, so that the fonts of one font at two
+// sizes or widths never overwrite each other. shnmk16.pcf.gz gives shnmk16.fnt,
+// ipag.ttf at 16 px ipag-16.fnt, and half-width ipag-16-half.fnt; a FONTX2
+// font X.fnt gives X-new.fnt, so that no output replaces the font.
+function output_name(name, kind, width) {
   const bare = name.replace(/\.gz$/i, '');
   const dot = bare.lastIndexOf('.');
-  const stem = dot > 0 ? bare.slice(0, dot) : bare;
+  const parts = [dot > 0 ? bare.slice(0, dot) : bare];
+  const face = $('face').value.trim();
+  for (const chosen of [face && 'face' + face, $('size').value.trim(), $('cell').value.trim().toLowerCase(),
+                        widths[width]])
+    if (chosen && /^[\w-]+$/.test(chosen))
+      parts.push(chosen);
+  const stem = parts.join('-');
   const output = stem + '.' + kind;
   return output.toLowerCase() === name.toLowerCase() ? stem + '-new.' + kind : output;
+}
+
+// Each output of each width chosen, with its arguments; both widths give
+// the FONTX2, BDF and C of each, and the sheet of the full-width set.
+function the_runs(name) {
+  const chosen = $('width').value;
+  const both = chosen === 'both';
+  const list = [];
+  for (const width of both ? ['--full', '--half'] : [chosen])
+    for (const {kind, title, help, sheet} of outputs)
+      if (!(both && width === '--half' && sheet))
+        list.push({id: kind + (both ? '-' + widths[width] : ''), kind, title, help, sheet, width,
+                   output: output_name(name, kind, width), args: ['-v', ...(width ? [width] : []), ...options(kind)]});
+  return list;
 }
 
 function quoted(word) {
@@ -104,8 +131,8 @@ function quoted(word) {
 // The command line of each output.
 function show_command() {
   const name = font ? font.name : 'FONT';
-  $('command').textContent = outputs.map(({kind}) =>
-    ['glyphport', '-v', ...options(kind), '--', name, output_name(name, kind)].map(quoted).join(' ')).join('\n');
+  $('command').textContent = the_runs(name).map((made) =>
+    ['glyphport', ...made.args, '--', name, made.output].map(quoted).join(' ')).join('\n');
 }
 
 // What a message calls an option, the page calls by its control: "needs
@@ -140,16 +167,21 @@ function set_status(state, text) {
   $('progress').hidden = state !== 'working' && state !== 'loading';
 }
 
+// A button for each output of the runs to come, none offered yet.
 function disable_downloads() {
-  for (const {kind} of outputs) {
-    const link = $('download-' + kind);
+  for (const id of Object.keys(links))
+    URL.revokeObjectURL(links[id]);
+  for (const id of Object.keys(links))
+    delete links[id];
+  $('downloads').replaceChildren(...runs.map((made) => {
+    const link = document.createElement('a');
+    link.id = 'download-' + made.id;
+    link.className = 'button';
     link.setAttribute('aria-disabled', 'true');
-    link.removeAttribute('href');
-    link.removeAttribute('download');
-    if (links[kind])
-      URL.revokeObjectURL(links[kind]);
-    delete links[kind];
-  }
+    link.textContent = made.output;
+    link.title = made.help;
+    return link;
+  }));
 }
 
 function convert() {
@@ -157,6 +189,7 @@ function convert() {
   if (!font)
     return;
   run += 1;
+  runs = [];
   disable_downloads();
   $('messages').textContent = '';
   $('counts').textContent = '';
@@ -171,8 +204,9 @@ function convert() {
     if (request.run !== run)
       return;
     request.files = files;
-    request.runs = outputs.map(({kind, title}) => ({kind, title, output: output_name(font.name, kind),
-                                                   args: ['-v', ...options(kind)]}));
+    runs = the_runs(font.name);
+    disable_downloads();
+    request.runs = runs.map(({id, kind, title, output, args}) => ({id, kind, title, output, args}));
     w.postMessage(request, [request.bytes, ...files.map((file) => file.bytes)]);
   });
 }
@@ -298,10 +332,10 @@ function set_zoom() {
   canvas.style.height = canvas.height * zoom + 'px';
 }
 
-function offer(kind, name, bytes) {
-  const link = $('download-' + kind);
-  links[kind] = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-  link.href = links[kind];
+function offer(id, name, bytes) {
+  const link = $('download-' + id);
+  links[id] = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  link.href = links[id];
   link.download = name;
   link.setAttribute('aria-disabled', 'false');
   link.title = name + ', ' + bytes.byteLength + ' bytes';
@@ -346,11 +380,11 @@ function on_message(event) {
     add_messages(message.messages);
     show_counts(message.report);
     if (message.status === 0) {
-      offer(message.kind, message.name, message.bytes);
-      if (outputs.find(({kind}) => kind === message.kind).sheet)
+      offer(message.id, message.name, message.bytes);
+      if (runs.find(({id}) => id === message.id).sheet)
         drawing = show_sheet(message.bytes);
     } else {
-      failed.push(message.kind);
+      failed.push(message.name);
     }
   } else if (message.type === 'preview') {
     add_messages(message.messages);
@@ -362,14 +396,13 @@ function on_message(event) {
       if (finished !== run)
         return;
       // Done only when every output was written; otherwise which were not.
-      const made = outputs.filter(({kind}) => links[kind]).map(({kind}) => '.' + kind);
+      const made = runs.filter((made) => links[made.id]).map((made) => made.output);
       if (failed.length === 0)
         set_status('done', font.name + ': done.');
       else if (made.length === 0)
         set_status('failed', font.name + ': nothing written.');
       else
-        set_status('failed', font.name + ': ' + failed.map((kind) => '.' + kind).join(' ') + ' not written; ' +
-                   made.join(' ') + ' written.');
+        set_status('failed', font.name + ': ' + failed.join(', ') + ' not written; ' + made.join(', ') + ' written.');
     });
   } else if (message.type === 'crashed') {
     add_messages(['glyphport: ' + font.name + ': ' + message.error]);

@@ -40,7 +40,7 @@ async function convert(request) {
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
   fs.writeFile(request.name, new Uint8Array(request.bytes));
-  for (const {kind, output, title, args} of request.runs) {
+  for (const {id, kind, output, title, args} of request.runs) {
     say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
     const run = glyphport([...args, '--', request.name, output]);
     // What the run wrote, as data: the counts and warnings beside its lines.
@@ -50,7 +50,7 @@ async function convert(request) {
       bytes = fs.readFile(output);
       fs.unlink(output);
     }
-    say({type: 'output', kind, name: output, status: run.status, messages: run.messages, report, bytes},
+    say({type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report, bytes},
         bytes ? [bytes.buffer] : []);
   }
   // The test string, drawn with the fonts of the same options.

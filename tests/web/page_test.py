@@ -132,31 +132,48 @@ def in_page_words(line):
     return line
 
 
-def native(glyphport, font, name, args, folder, beside=()):
-    """The native program's outputs for the page's arguments, each given the
-    arguments that apply to it, with the files `beside` in the same folder;
-    its messages in the order and the words the page shows them: each line
-    once, no usage line; and the outputs it could not write."""
+WIDTH_WORDS = {'--full': 'full', '--half': 'half', '': None}
+
+
+def native(glyphport, font, name, args, folder, beside=(), controls=None):
+    """The native program's outputs for the page's controls and arguments
+    (the width left out: it is each run's), keyed as the page's downloads:
+    each given the arguments that apply to it, with the files `beside` in the
+    same folder; its messages in the order and the words the page shows
+    them: each line once, no usage line; and the outputs it could not write.
+    The outputs are named after the font and what they hold: its face, size,
+    cell and width where chosen; both widths give a FONTX2, BDF and C of each and
+    the sheet of the full-width set."""
+    controls = controls or {}
     shutil.copyfile(font, os.path.join(folder, name))
     for path in beside:
         shutil.copyfile(path, os.path.join(folder, os.path.basename(path)))
-    stem = name[:-3] if name.lower().endswith('.gz') else name
-    stem = stem[:stem.rfind('.')] if stem.rfind('.') > 0 else stem
+    bare = name[:-3] if name.lower().endswith('.gz') else name
+    bare = bare[:bare.rfind('.')] if bare.rfind('.') > 0 else bare
+    both = controls.get('width') == 'both'
+    runs = []
+    for width in ['--full', '--half'] if both else [controls.get('width', '')]:
+        for kind in OUTPUTS:
+            if not (both and width == '--half' and kind == 'png'):
+                runs.append((kind + ('-' + WIDTH_WORDS[width] if both else ''), kind, width))
     files, lines, failed = {}, [], []
-    for kind in OUTPUTS:
-        # Named after the input, but never the input's own name.
+    for key, kind, width in runs:
+        chosen = ['face' + controls['face'] if controls.get('face') else None, controls.get('size'),
+                  controls.get('cell'), WIDTH_WORDS[width]]
+        stem = '-'.join([bare] + [part for part in chosen if part and re.fullmatch(r'[\w-]+', part)])
+        # Never the input's own name.
         output = stem + ('-new.' if (stem + '.' + kind).lower() == name.lower() else '.') + kind
-        run = subprocess.run([glyphport, '-v', *args_for(kind, args), '--', name, output], cwd=folder,
-                             capture_output=True)
+        run = subprocess.run([glyphport, '-v', *([width] if width else []), *args_for(kind, args), '--', name, output],
+                             cwd=folder, capture_output=True)
         for line in run.stderr.decode().splitlines():
             line = in_page_words(line)
             if line not in lines and not line.startswith('usage: '):
                 lines.append(line)
         if run.returncode == 0:
             with open(os.path.join(folder, output), 'rb') as f:
-                files[kind] = (output, f.read())
+                files[key] = (output, f.read())
         else:
-            failed.append(kind)
+            failed.append(output)
     return files, lines, failed
 
 
@@ -257,15 +274,16 @@ def download(driver, kind, name, folder):
     return None
 
 
-def check_case(driver, glyphport, work, label, font, name, controls, args, says=None):
+def check_case(driver, glyphport, work, label, font, name, controls, args, says=None, names=None):
     """One font through the page against the native program; `says`, a
-    message the page must show. The page is done only when every output was
-    written, and says which were not otherwise."""
+    message the page must show, `names` the downloads it must offer. The page
+    is done only when every output was written, and says which were not
+    otherwise."""
     folder = tempfile.mkdtemp(dir=work)
     path = os.path.join(folder, name)
     shutil.copyfile(font, path)
     beside = [value for key, value in controls.items() if key == 'text-file']
-    expected, lines, failed = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work), beside)
+    expected, lines, failed = native(glyphport, font, name, args, tempfile.mkdtemp(dir=work), beside, controls)
     choose(driver, path, controls)
     shown = driver.find_element(By.ID, 'messages').get_attribute('textContent')
     check(shown.split('\n') == lines if shown else lines == [],
@@ -276,22 +294,22 @@ def check_case(driver, glyphport, work, label, font, name, controls, args, says=
     text = driver.find_element(By.ID, 'status-text').text
     if failed:
         check(status.get_attribute('data-state') == 'failed' and 'done' not in text and
-              all('.' + kind in text for kind in failed if expected),
-              '%s: the status reads %r though .%s failed' % (label, text, ' .'.join(failed)))
+              all(output in text for output in failed if expected),
+              '%s: the status reads %r though %s failed' % (label, text, ', '.join(failed)))
     else:
         check(status.get_attribute('data-state') == 'done', '%s: the status reads %r' % (label, text))
     downloads = os.path.join(work, 'downloads')
-    for kind in OUTPUTS:
-        if kind in expected:
-            output, data = expected[kind]
-            got = download(driver, kind, output, downloads)
-            check(got == data, '%s: %s %s' % (label, output, 'not offered' if got is None else
-                                                  'differs from the native output (%d bytes, native %d)' %
-                                                  (len(got), len(data))))
-        else:
-            link = driver.find_element(By.ID, 'download-' + kind)
-            check(link.get_attribute('aria-disabled') == 'true', '%s: .%s offered though glyphport fails' %
-                  (label, kind))
+    for key, (output, data) in expected.items():
+        got = download(driver, key, output, downloads)
+        check(got == data, '%s: %s %s' % (label, output, 'not offered' if got is None else
+                                              'differs from the native output (%d bytes, native %d)' %
+                                              (len(got), len(data))))
+    offered = [link.get_attribute('download') for link in driver.find_elements(By.CSS_SELECTOR, '#downloads a')
+               if link.get_attribute('aria-disabled') == 'false']
+    check(sorted(offered) == sorted(output for output, _ in expected.values()),
+          '%s: the page offers %r, glyphport writes %r' % (label, offered, [o for o, _ in expected.values()]))
+    if names:
+        check(sorted(offered) == sorted(names), '%s: the downloads are named %r' % (label, offered))
     if 'png' in expected:
         check(driver.find_element(By.ID, 'sheet').get_attribute('data-drawn') == name, label + ': no sheet shown')
     # The page counts the first output it writes, the sheet; a count of one
@@ -475,13 +493,20 @@ def main():
                 ('the sample FONTX2', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'shnmk16min.fnt', {}, []),
                 ('a Debian PCF', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'shnmk16.pcf.gz', {}, []),
                 ('IPAGothic at 16 px', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
-                 {'size': '16'}, ['--size', '16']),
+                 {'size': '16'}, ['--size', '16'], None, ['ipag-16.png', 'ipag-16.fnt', 'ipag-16.bdf', 'ipag-16.h']),
                 ('IPAGothic at 24 px, the font\'s own hinting', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
                  'ipag-hinted.ttf', {'size': '24', 'hinting': 'font'}, ['--size', '24', '--hinting', 'font']),
                 ('IPAGothic half-width, ASCII at 0x5C', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf',
-                 'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--half', '--size', '16', '--ascii']),
+                 'ipag-ascii.ttf', {'size': '16', 'width': '--half', 'ascii': True}, ['--size', '16', '--ascii'], None,
+                 ['ipag-ascii-16-half.png', 'ipag-ascii-16-half.fnt', 'ipag-ascii-16-half.bdf', 'ipag-ascii-16-half.h']),
+                # A text's fonts of both widths in one go, named apart.
+                ('both widths of a text', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
+                 {'size': '12', 'width': 'both', 'text': '漢字のABC ｱｲ'}, ['--text', '漢字のABC ｱｲ', '--size', '12'], None,
+                 ['ipag-12-full.png', 'ipag-12-full.fnt', 'ipag-12-full.bdf', 'ipag-12-full.h',
+                  'ipag-12-half.fnt', 'ipag-12-half.bdf', 'ipag-12-half.h']),
                 ('a collection\'s second face', '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc', 'zenhei.ttc',
-                 {'size': '16', 'face': '1'}, ['--size', '16', '--face', '1']),
+                 {'size': '16', 'face': '1'}, ['--size', '16', '--face', '1'], None,
+                 ['zenhei-face1-16.png', 'zenhei-face1-16.fnt', 'zenhei-face1-16.bdf', 'zenhei-face1-16.h']),
                 # Each run gets the options that apply to it: the array's name
                 # and the sheet's scale break no other output.
                 ('bold, as a named C array', os.path.join(ROOT, 'samples/shnm8x16r.fnt'), '8x16-r.fnt',
