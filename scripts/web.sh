@@ -23,7 +23,7 @@ out=build/web
 src=build/wasm-deps/src
 rm -rf "$out"
 mkdir -p "$out/licenses"
-cp web/index.html web/page.js web/worker.js web/style.css web/favicon.svg build/wasm/web/glyphport.js build/wasm/web/glyphport.wasm \
+cp web/index.html web/page.js web/sheet.js web/worker.js web/style.css web/favicon.svg build/wasm/web/glyphport.js build/wasm/web/glyphport.wasm \
     "$out/"
 cp LICENSE "$out/licenses/LICENSE.txt"
 cp "$src/freetype/docs/FTL.TXT" "$src/freetype/docs/GPLv2.TXT" "$out/licenses/"

@@ -16,8 +16,8 @@ const widths = {'--full': 'full', '--half': 'half'};  // the Width choice's flag
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
-let drawing = Promise.resolve();  // the sheet being put on the screen
-const links = {};  // object URLs of the downloads
+let drawing = Promise.resolve();  // the test string's picture being put on the screen
+const links = {};  // object URLs of the downloads, by run id
 let failed = [];   // the outputs of this run that glyphport could not write
 let runs = [];     // what this conversion writes: {id, kind, width, output, args}
 
@@ -33,16 +33,33 @@ const glyphport = Promise.all([
   url: URL.createObjectURL(new Blob([loader, '\n', script], {type: 'text/javascript'})),
 }));
 
-// A new worker, ending the one before with all its memory and any
-// conversion it was still running.
-async function new_worker() {
+// A worker started ahead, its module instantiated, so that a font chosen
+// goes to glyphport at once: the next conversion's, made once one is over.
+let spare = null;
+
+async function start_worker() {
   const {module, url} = await glyphport;
   const versions = !$('versions').textContent;  // for the footer, until one has told them
+  const started = new Worker(url);
+  started.onmessage = on_message;
+  started.postMessage({type: 'module', module, versions});
+  return started;
+}
+
+function make_spare() {
+  if (!spare)
+    spare = start_worker();
+}
+
+// The spare worker for a conversion, ending the one before with all its
+// memory and any conversion it was still running.
+async function new_worker() {
+  const next = spare || start_worker();
+  spare = null;
   if (worker)
     worker.terminate();
-  worker = new Worker(url);
-  worker.onmessage = on_message;
-  worker.postMessage({type: 'module', module, versions});
+  worker = null;
+  worker = await next;
   return worker;
 }
 
@@ -167,10 +184,9 @@ function set_status(state, text) {
   $('progress').hidden = state !== 'working' && state !== 'loading';
 }
 
-// A button for each output of the runs to come, none offered yet.
+// A button for each output of the runs to come, none offered yet. The URLs
+// of the last are the worker's, and end with it.
 function disable_downloads() {
-  for (const id of Object.keys(links))
-    URL.revokeObjectURL(links[id]);
   for (const id of Object.keys(links))
     delete links[id];
   $('downloads').replaceChildren(...runs.map((made) => {
@@ -206,7 +222,7 @@ function convert() {
     request.files = files;
     runs = the_runs(font.name);
     disable_downloads();
-    request.runs = runs.map(({id, kind, title, output, args}) => ({id, kind, title, output, args}));
+    request.runs = runs.map(({id, kind, title, sheet, output, args}) => ({id, kind, title, sheet, output, args}));
     w.postMessage(request, [request.bytes, ...files.map((file) => file.bytes)]);
   });
 }
@@ -298,16 +314,14 @@ function show_counts(report) {
   }
 }
 
-async function show_sheet(bytes) {
-  const image = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
-  const canvas = $('sheet');
-  // The canvas takes the decoded picture over, without a copy of its own.
-  canvas.width = image.width;
-  canvas.height = image.height;
-  canvas.getContext('bitmaprenderer').transferFromImageBitmap(image);
-  set_zoom();
+function show_sheet(sheet) {
+  const before = sheet_view.show(sheet);
   performance.mark('sheet-drawn');
-  canvas.dataset.drawn = font.name;
+  $('sheet').dataset.drawn = font.name;
+  // The last sheet's rows go to the worker, which ends with the next
+  // conversion, instead of waiting here for the collector.
+  if (before && worker)
+    worker.postMessage({type: 'discard'}, [before.rows.buffer]);
 }
 
 // The test string as the device draws it, under the sheet; nothing for none.
@@ -327,18 +341,16 @@ async function show_preview(bytes) {
 
 function set_zoom() {
   zoom = Number($('zoom').value);
-  const canvas = $('sheet');
-  canvas.style.width = canvas.width * zoom + 'px';
-  canvas.style.height = canvas.height * zoom + 'px';
+  sheet_view.set_zoom(zoom);
 }
 
-function offer(id, name, bytes) {
+function offer(id, name, url, size) {
   const link = $('download-' + id);
-  links[id] = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-  link.href = links[id];
+  links[id] = url;
+  link.href = url;
   link.download = name;
   link.setAttribute('aria-disabled', 'false');
-  link.title = name + ', ' + bytes.byteLength + ' bytes';
+  link.title = name + ', ' + size + ' bytes';
 }
 
 const hex = (code, digits) => code.toString(16).toUpperCase().padStart(digits, '0');
@@ -380,9 +392,11 @@ function on_message(event) {
     add_messages(message.messages);
     show_counts(message.report);
     if (message.status === 0) {
-      offer(message.id, message.name, message.bytes);
-      if (runs.find(({id}) => id === message.id).sheet)
-        drawing = show_sheet(message.bytes);
+      offer(message.id, message.name, message.url, message.size);
+      if (message.sheet)
+        show_sheet(message.sheet);
+      else if (message.sheet_error)
+        add_messages([font.name + ': ' + message.sheet_error]);
     } else {
       failed.push(message.name);
     }
@@ -390,12 +404,13 @@ function on_message(event) {
     add_messages(message.messages);
     drawing = drawing.then(() => show_preview(message.bytes));
   } else if (message.type === 'done') {
-    // Done once the sheet is on the screen too.
+    make_spare();
+    // Done once the test string is on the screen too, and only when every
+    // output was written; otherwise which were not.
     const finished = run;
     drawing.then(() => {
       if (finished !== run)
         return;
-      // Done only when every output was written; otherwise which were not.
       const made = runs.filter((made) => links[made.id]).map((made) => made.output);
       if (failed.length === 0)
         set_status('done', font.name + ': done.');
@@ -434,9 +449,11 @@ $('sheet').addEventListener('mousemove', (event) => {
   if (now - asked < 30)
     return;
   asked = now;
-  if (worker)
-    worker.postMessage({type: 'cell', x: Math.floor(event.offsetX / zoom), y: Math.floor(event.offsetY / zoom)});
+  const pixel = sheet_view.pixel(event);
+  if (worker && pixel)
+    worker.postMessage({type: 'cell', x: pixel.x, y: pixel.y});
 });
 $('sheet').addEventListener('mouseleave', () => show_cell(null));
 show_command();
-new_worker().catch((error) => set_status('failed', 'glyphport cannot start here: ' + error));
+make_spare();
+spare.catch((error) => set_status('failed', 'glyphport cannot start here: ' + error));

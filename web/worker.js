@@ -1,6 +1,6 @@
 // Runs glyphport, compiled to WebAssembly, away from the page: a worker for
 // each conversion, which the page ends with the next one, so that all its
-// memory goes with it. The page builds it from glyphport.js, the module's
+// memory goes with it, the downloads and the sheet's picture included. The page builds it from glyphport.js, the module's
 // loader, followed by this file, and sends it the compiled module first; the
 // font comes in a file system in memory, with the command line the page
 // built, and the files glyphport writes go back to the page.
@@ -8,6 +8,7 @@
 
 let compiled = null;  // the WebAssembly module, compiled once by the page
 let instance = null;  // the module's instance, asked about its sheet
+let prepared = null;  // an instance made ahead for the conversion to come
 let messages = [];
 
 function start() {
@@ -28,10 +29,49 @@ function glyphport(args) {
   return {status, messages};
 }
 
+// A gzip font is inflated once, by the browser, instead of by the module in
+// every run; glyphport reads the result as it reads the plain file. What the browser will not inflate whole (a damaged
+// file, several members, more than inflated_limit) goes to glyphport as it
+// came, to say what it says of it.
+const inflated_limit = 64 << 20;
+
+async function gunzipped(bytes) {
+  const data = new Uint8Array(bytes);
+  if (data.length < 18 || data[0] !== 0x1f || data[1] !== 0x8b || typeof DecompressionStream !== 'function')
+    return data;
+  try {
+    const reader = inflating(data, 'gzip').getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done)
+        break;
+      size += value.length;
+      if (size > inflated_limit) {
+        reader.cancel();
+        return data;
+      }
+      parts.push(value);
+    }
+    const plain = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      plain.set(part, at);
+      at += part.length;
+    }
+    return plain;
+  } catch (error) {
+    return data;
+  }
+}
+
 async function convert(request) {
   const say = (message, transfer) => postMessage({run: request.run, ...message}, transfer || []);
   instance = null;
-  instance = await start();
+  const [started, font] = await Promise.all([prepared || start(), gunzipped(request.bytes)]);
+  prepared = null;
+  instance = started;
   const fs = instance.FS;
   // Files the program makes carry no permission bits here; the page reads them all.
   fs.ignorePermissions = true;
@@ -39,19 +79,32 @@ async function convert(request) {
   fs.chdir('/fonts');
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
-  fs.writeFile(request.name, new Uint8Array(request.bytes));
-  for (const {id, kind, output, title, args} of request.runs) {
+  fs.writeFile(request.name, font);
+  for (const {id, kind, output, title, sheet, args} of request.runs) {
     say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
     const run = glyphport([...args, '--', request.name, output]);
     // What the run wrote, as data: the counts and warnings beside its lines.
     const report = JSON.parse(instance.UTF8ToString(instance._web_report()));
-    let bytes = null;
+    // The file goes to the page as a URL of this worker's, which ends with
+    // it, and the sheet as its rows: no copy of either is left in the page
+    // for its collector to find.
+    const made = {type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report};
+    let transfer = [];
     if (run.status === 0) {
-      bytes = fs.readFile(output);
+      const bytes = fs.readFile(output);
       fs.unlink(output);
+      made.url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      made.size = bytes.length;
+      if (sheet) {
+        try {
+          made.sheet = await unpack_sheet(bytes);
+          transfer = [made.sheet.rows.buffer];
+        } catch (error) {
+          made.sheet_error = error.message;
+        }
+      }
     }
-    say({type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report, bytes},
-        bytes ? [bytes.buffer] : []);
+    say(made, transfer);
   }
   // The test string, drawn with the fonts of the same options.
   if (request.preview) {
@@ -70,6 +123,87 @@ async function convert(request) {
   say({type: 'done'});
 }
 
+// The bytes inflated, as a stream. They go in whole: a Blob's stream of
+// small pieces took several times as long.
+function inflating(data, format) {
+  const stream = new DecompressionStream(format);
+  const writer = stream.writable.getWriter();
+  writer.write(data).catch(() => {});
+  writer.close().catch(() => {});
+  return stream.readable;
+}
+
+async function inflate(data) {
+  return new Uint8Array(await new Response(inflating(data, 'deflate')).arrayBuffer());
+}
+
+// The rows of a PNG of grey levels or a palette, not interlaced, as the
+// sheets are, for the page's sheet.js to paint; anything else is refused.
+async function unpack_sheet(bytes) {
+  const data = new Uint8Array(bytes);
+  const word = (at) => ((data[at] << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3]) >>> 0;
+  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  if (data.length < 8 || signature.some((byte, i) => data[i] !== byte))
+    throw new Error('the sheet is no PNG');
+  let width = 0, height = 0, depth = 0, type = -1, palette = null;
+  const chunks = [];
+  for (let at = 8; at + 12 <= data.length;) {
+    const length = word(at);
+    const kind = String.fromCharCode(...data.subarray(at + 4, at + 8));
+    const body = data.subarray(at + 8, at + 8 + length);
+    if (body.length !== length)
+      throw new Error('the sheet is cut short');
+    if (kind === 'IHDR') {
+      [width, height, depth, type] = [word(at + 8), word(at + 12), body[8], body[9]];
+      if (body[12] !== 0 || (type !== 0 && type !== 3) || ![1, 2, 4, 8].includes(depth))
+        throw new Error('the sheet is a PNG of a kind this page does not show');
+    } else if (kind === 'PLTE') {
+      palette = body;
+    } else if (kind === 'IDAT') {
+      chunks.push(body);
+    }
+    at += 12 + length;
+  }
+  if (width === 0 || height === 0 || (type === 3 && !palette))
+    throw new Error('the sheet has no picture');
+  const stride = Math.ceil(width * depth / 8);
+  const raw = await inflate(new Uint8Array(await new Blob(chunks).arrayBuffer()));
+  if (raw.length < (stride + 1) * height)
+    throw new Error('the sheet is cut short');
+  // Undone row filters, in place: each row's bytes follow its filter byte.
+  for (let y = 0; y < height; y++) {
+    const row = y * (stride + 1) + 1;
+    const above = row - stride - 1;
+    const filter = raw[row - 1];
+    for (let i = 0; i < stride && filter !== 0; i++) {
+      const a = i > 0 ? raw[row + i - 1] : 0;
+      const b = y > 0 ? raw[above + i] : 0;
+      const c = i > 0 && y > 0 ? raw[above + i - 1] : 0;
+      let add = 0;
+      if (filter === 1)
+        add = a;
+      else if (filter === 2)
+        add = b;
+      else if (filter === 3)
+        add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      raw[row + i] = (raw[row + i] + add) & 255;
+    }
+  }
+  // Each index as the screen's RGBA word (little-endian: A B G R).
+  const colours = new Uint32Array(1 << depth);
+  for (let i = 0; i < colours.length; i++) {
+    const [r, g, b] = type === 3 ? (i * 3 + 2 < palette.length ? palette.subarray(i * 3, i * 3 + 3) : [0, 0, 0])
+      : Array(3).fill(Math.round(i * 255 / ((1 << depth) - 1)));
+    colours[i] = (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
+  }
+  return {width, height, depth, stride, rows: raw, colours};
+}
+
 function sheet_cell(x, y) {
   if (!instance)
     return null;
@@ -81,11 +215,14 @@ onmessage = async (event) => {
   const request = event.data;
   if (request.type === 'module') {
     compiled = request.module;
+    prepared = start();
     if (request.versions) {
       const module = await start();
       postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions()),
                    facts: JSON.parse(module.UTF8ToString(module._web_facts()))});
     }
+  } else if (request.type === 'discard') {
+    // Nothing to do: the bytes go when this worker does.
   } else if (request.type === 'cell') {
     postMessage({type: 'cell', cell: sheet_cell(request.x, request.y)});
   } else {

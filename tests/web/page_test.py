@@ -30,13 +30,13 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The page's outputs in the order it writes them: the sheet first, then as
 # glyphport's table lists them.
 OUTPUTS = ['png', 'fnt', 'h', 'bdf']
-PAGE_FILES = {'/', '/style.css', '/page.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
+PAGE_FILES = {'/', '/style.css', '/page.js', '/sheet.js', '/worker.js', '/glyphport.js', '/glyphport.wasm'}
 # The icon is asked for when the browser shows one, which headless Chromium may not.
 ICON = '/favicon.svg'
 # The options that apply to some outputs only: the page gives each to those runs alone.
@@ -57,8 +57,9 @@ def check(condition, what):
         print('FAIL: ' + what)
 
 
-def decode_png(data):
-    """Pixels of a non-interlaced PNG as rows of (r, g, b) tuples."""
+def decode_png(data, window=None):
+    """Pixels of a non-interlaced PNG as rows of (r, g, b) tuples; of the
+    window (x, y, width, height) alone when given."""
     assert data[:8] == b'\x89PNG\r\n\x1a\n'
     at, idat, palette = 8, b'', None
     while at < len(data):
@@ -77,7 +78,8 @@ def decode_png(data):
     bits = depth * channels
     stride, step = (width * bits + 7) // 8, max(1, bits // 8)
     raw, rows, previous = zlib.decompress(idat), [], bytearray(stride)
-    for y in range(height):
+    left, top, wide, high = window or (0, 0, width, height)
+    for y in range(top + high):
         line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
         kind, row = line[0], bytearray(line[1:])
         for i in range(stride):
@@ -94,8 +96,10 @@ def decode_png(data):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         previous = row
+        if y < top:
+            continue
         pixels = []
-        for x in range(width):
+        for x in range(left, left + wide):
             if depth < 8:
                 bit = x * depth
                 value = (row[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
@@ -332,13 +336,14 @@ LAYOUT = '''
     const page = document.documentElement, view = document.getElementById('sheet-view');
     return {page_width: page.scrollWidth, window_width: page.clientWidth, input: box('input'),
             result: box('result'), zoom: box('zoom'), text: box('text'), view: box('sheet-view'),
-            view_scrolls: view.scrollWidth > view.clientWidth, sheet_width: document.getElementById('sheet').width};'''
+            view_scrolls: view.scrollWidth > view.clientWidth, sheet_width: view.scrollWidth};'''
 
 
-def check_layout(driver, work, font, width):
+def check_layout(driver, glyphport, work, font, width):
     """A whole plane's sheet in a window WIDTH x 800: it scrolls in its own
     box; the page does not scroll sideways, and the options stay where they
-    were, clear of the results."""
+    were, clear of the results. Scrolled into the middle, at 100 % and at
+    200 %, the view shows the native sheet's pixels there."""
     if not os.path.exists(font):
         print('skipped: the layout at %d px (%s missing)' % (width, font))
         return
@@ -352,6 +357,18 @@ def check_layout(driver, work, font, width):
         shutil.copyfile(font, path)
         choose(driver, path, {})
         after = driver.execute_script(LAYOUT)
+        expected, _, _ = native(glyphport, path, os.path.basename(path), [], tempfile.mkdtemp(dir=work))
+        for zoom in (1, 2):
+            Select(driver.find_element(By.ID, 'zoom')).select_by_value(str(zoom))
+            driver.execute_script("document.getElementById('sheet-view').scrollTo(arguments[0], arguments[1])",
+                                  1501 * zoom, 1203 * zoom)
+            time.sleep(0.3)
+            shot = decode_png(driver.find_element(By.ID, 'sheet').screenshot_as_png)
+            high, wide = len(shot) // zoom, len(shot[0]) // zoom
+            sheet = decode_png(expected['png'][1], (1501, 1203, wide, high))
+            check(all(shot[y][x] == sheet[y // zoom][x // zoom] for y in range(high * zoom) for x in range(wide * zoom)),
+                  '%d x 800: the view at %d %% is not the sheet there' % (width, zoom * 100))
+        Select(driver.find_element(By.ID, 'zoom')).select_by_value('1')
     finally:
         driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
@@ -485,6 +502,17 @@ def main():
 
             empty = os.path.join(work, 'empty.fnt')
             open(empty, 'wb').close()
+            # The page inflates a gzip font itself; one it cannot inflate
+            # whole goes to glyphport as it came.
+            cut = os.path.join(work, 'cut.pcf.gz')
+            twice = os.path.join(work, 'twice.pcf.gz')
+            if os.path.exists('/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz'):
+                with open('/usr/share/fonts/X11/misc/shnm8x16r.pcf.gz', 'rb') as f:
+                    member = f.read()
+                with open(cut, 'wb') as f:
+                    f.write(member[:len(member) // 2])
+                with open(twice, 'wb') as f:
+                    f.write(member + member)
             jpeg = '/usr/share/emscripten/tests/screenshot.jpg'
             keep = os.path.join(work, 'keep.txt')
             with open(keep, 'w', encoding='utf-8') as f:
@@ -527,6 +555,8 @@ def main():
                 ('characters from a file', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'text-file.pcf.gz',
                  {'text-file': keep}, ['--text-file', 'keep.txt']),
                 ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
+                ('a gzip font cut short', cut, 'cut.pcf.gz', {}, []),
+                ('a gzip font of two members', twice, 'twice.pcf.gz', {}, []),
                 ('an empty file', empty, 'empty.fnt', {}, []),
                 # The page's messages name its controls, not options.
                 ('a usage error', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'bad-cell.fnt', {'cell': '16'},
@@ -540,7 +570,7 @@ def main():
                     continue
                 check_case(driver, glyphport, work, label, font, name, controls, args, *says)
             for width in (1280, 400):
-                check_layout(driver, work, '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', width)
+                check_layout(driver, glyphport, work, '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', width)
             check_glyph(driver, glyphport, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check_compact_hover(driver, work, os.path.join(ROOT, 'samples/shnmk16min.fnt'))
             check_preview(driver, glyphport, work)
