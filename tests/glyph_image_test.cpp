@@ -70,29 +70,35 @@ INSTANTIATE_TEST_SUITE_P(glyph_image, placement,
 TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
 {
     // A 13 x 5 glyph of irregular dots in a 20 x 6 cell, at every left
-    // offset from outside on the left to outside on the right, and every top.
+    // offset from outside on the left to outside on the right, and every top;
+    // stored top down, with its padding bits set (they are no dots), and
+    // bottom up.
     const std::vector<std::uint8_t> glyph = {0xF3, 0xA8, 0x5C, 0x38, 0x81, 0xF8, 0x00, 0x00, 0xFF, 0xF8};
-    const glyph_image image{glyph, 13, 5, 0, 2};
-    for (int top = -5; top <= 6; ++top) {
-        for (int left = -14; left <= 21; ++left) {
-            std::vector<std::uint8_t> cell(3 * 6);
-            std::string expected(20 * 6, '.');
-            bool outside = false;
-            for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 13; ++x) {
-                    if ((glyph[static_cast<std::size_t>(2 * y + x / 8)] & (0x80 >> (x % 8))) == 0)
-                        continue;
-                    const int cx = left + x;
-                    const int cy = top + y;
-                    if (cx < 0 || cx >= 20 || cy < 0 || cy >= 6)
-                        outside = true;
-                    else
-                        expected[static_cast<std::size_t>(cy * 20 + cx)] = '#';
-                }
-            EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 20, 6), outside) << left << "," << top;
-            std::string actual = cell_text(cell, 20, 6);
-            std::erase(actual, '\n');
-            EXPECT_EQ(actual, expected) << left << "," << top;
+    const std::vector<std::uint8_t> padded = {0xF3, 0xAF, 0x5C, 0x3F, 0x81, 0xF9, 0x00, 0x07, 0xFF, 0xFC};
+    const std::vector<std::uint8_t> upward = {0xFF, 0xF8, 0x00, 0x00, 0x81, 0xF8, 0x5C, 0x38, 0xF3, 0xA8};
+    for (const glyph_image& image :
+         {glyph_image{glyph, 13, 5, 0, 2}, glyph_image{padded, 13, 5, 0, 2}, glyph_image{upward, 13, 5, 8, -2}}) {
+        for (int top = -5; top <= 6; ++top) {
+            for (int left = -14; left <= 21; ++left) {
+                std::vector<std::uint8_t> cell(3 * 6);
+                std::string expected(20 * 6, '.');
+                bool outside = false;
+                for (int y = 0; y < 5; ++y)
+                    for (int x = 0; x < 13; ++x) {
+                        if ((glyph[static_cast<std::size_t>(2 * y + x / 8)] & (0x80 >> (x % 8))) == 0)
+                            continue;
+                        const int cx = left + x;
+                        const int cy = top + y;
+                        if (cx < 0 || cx >= 20 || cy < 0 || cy >= 6)
+                            outside = true;
+                        else
+                            expected[static_cast<std::size_t>(cy * 20 + cx)] = '#';
+                    }
+                EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 20, 6), outside) << left << "," << top;
+                std::string actual = cell_text(cell, 20, 6);
+                std::erase(actual, '\n');
+                EXPECT_EQ(actual, expected) << left << "," << top << ", pitch " << image.pitch;
+            }
         }
     }
 }

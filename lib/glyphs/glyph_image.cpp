@@ -73,17 +73,39 @@ void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
     }
 }
 
+// A one-bit image's rows ORed into the cell's rows from `to`, each moved
+// `shift` dots (1 to 7) right: every byte gives its dots to two of the
+// cell's, padding bits cleared. The image lies inside the row, so a dot it
+// moves into the byte past its last lands inside the cell too.
+void or_shifted_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes, int shift)
+{
+    const std::size_t bytes = dot_row_bytes(image.width, false);
+    const std::uint8_t last_mask = last_byte_dots(image.width);
+    const std::uint8_t* row = image.bytes.data() + image.first;
+    for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
+        unsigned carry = 0;
+        for (std::size_t b = 0; b < bytes; ++b) {
+            const unsigned dots = b + 1 < bytes ? row[b] : row[b] & last_mask;
+            to[b] |= static_cast<std::uint8_t>(carry | (dots >> shift));
+            carry = (dots << (8 - shift)) & 0xFFu;
+        }
+        if (carry != 0)
+            to[bytes] |= static_cast<std::uint8_t>(carry);
+    }
+}
+
 }  // namespace
 
 bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
                  int cell_height)
 {
     const auto row_bytes = static_cast<std::size_t>(bytes_of_row(cell_width));
-    if (!image.gray && left == 0 && image.width <= cell_width) {
-        // A glyph as wide as its cell or narrower, from the cell's left edge
-        // (every FONTX2 and BTRON glyph in its own cell, nearly every bitmap
-        // font's): its rows inside the cell as they are, padding bits cleared;
-        // those above or below it are clipped where they hold a dot.
+    if (!image.gray && left >= 0 && std::int64_t{left} + image.width <= cell_width) {
+        // A glyph that lies within the cell's width (every FONTX2 and BTRON
+        // glyph in its own cell, nearly every bitmap font's from the left
+        // edge, and most drawn glyphs at their bearing): its rows inside the
+        // cell as they are, or moved by whole bytes and dots, padding bits
+        // cleared; those above or below it are clipped where they hold a dot.
         const int first = std::clamp(-top, 0, image.rows);
         const int end = std::clamp(cell_height - top, first, image.rows);
         bool clipped = false;
@@ -96,7 +118,12 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
         glyph_image inside = image;
         inside.first = image.first + first * image.pitch;
         inside.rows = end - first;
-        std::uint8_t* const to = cell.data() + static_cast<std::size_t>(top + first) * row_bytes;
+        std::uint8_t* const to =
+            cell.data() + static_cast<std::size_t>(top + first) * row_bytes + static_cast<std::size_t>(left >> 3);
+        if ((left & 7) != 0) {
+            or_shifted_rows(inside, to, row_bytes, left & 7);
+            return clipped;
+        }
         if (inside.width == cell_width && inside.width % 8 == 0 && inside.pitch == static_cast<std::int64_t>(row_bytes)) {
             // Rows of whole bytes as the cell's, one after another (a packed
             // copy of a glyph as wide as its cell): one run of bytes.
