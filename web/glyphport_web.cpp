@@ -160,7 +160,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_facts()
             if (kind.is_sheet == sheet)
                 outputs += (outputs.size() > 1 ? "," : "") + std::string("{\"name\":") + json_string(kind.name) +
                            ",\"suffix\":" + json_string(kind.usual_suffix) + ",\"help\":" + json_string(kind.help) +
-                           ",\"sheet\":" + (kind.is_sheet ? "true" : "false") + "}";
+                           ",\"sheet\":" + (kind.is_sheet ? "true" : "false") +
+                           ",\"both\":" + (kind.takes_both ? "true" : "false") + "}";
     outputs += "]";
     const std::string bounds = json_list(bounded_options(), [](const bounded_option& option) {
         const char* const what = option.bounds.what == bounded::number ? "number"

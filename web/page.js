@@ -5,14 +5,14 @@
 
 const $ = (id) => document.getElementById(id);
 // The outputs as glyphport's table of them lists them, the sheet first so
-// that it shows at once: {kind, help, sheet, title}, kind the ending of its
+// that it shows at once: {kind, help, sheet, both, title}, kind the ending of its
 // file's name; known once the first worker has told them.
 let outputs = [];
 let told_facts = null;
 const facts = new Promise((resolve) => {
   told_facts = resolve;
 });
-const widths = {'--full': 'full', '--half': 'half'};  // the Width choice's flags, as the file names say them
+const widths = {'--full': '-full', '--half': '-half'};  // the Width choice's flags, as the file names say them
 let font = null;  // {name, bytes} of the font shown
 let run = 0;      // the conversion whose results are wanted
 let zoom = 1;
@@ -112,32 +112,43 @@ async function option_files() {
 // cell and width where they are chosen, so that the fonts of one font at two
 // sizes or widths never overwrite each other. shnmk16.pcf.gz gives shnmk16.fnt,
 // ipag.ttf at 16 px ipag-16.fnt, and half-width ipag-16-half.fnt; a FONTX2
-// font X.fnt gives X-new.fnt, so that no output replaces the font.
+// font X.fnt gives X-new.fnt, so that no output replaces the font. `width` is
+// what the stem ends with for the width.
 function output_name(name, kind, width) {
   const bare = name.replace(/\.gz$/i, '');
   const dot = bare.lastIndexOf('.');
   const parts = [dot > 0 ? bare.slice(0, dot) : bare];
   const face = $('face').value.trim();
-  for (const chosen of [face && 'face' + face, $('size').value.trim(), $('cell').value.trim().toLowerCase(),
-                        widths[width]])
+  for (const chosen of [face && 'face' + face, $('size').value.trim(), $('cell').value.trim().toLowerCase()])
     if (chosen && /^[\w-]+$/.test(chosen))
       parts.push(chosen);
-  const stem = parts.join('-');
+  const stem = parts.join('-') + (width || '');
   const output = stem + '.' + kind;
   return output.toLowerCase() === name.toLowerCase() ? stem + '-new.' + kind : output;
 }
 
-// Each output of each width chosen, with its arguments; both widths give
-// the FONTX2, BDF and C of each, and the sheet of the full-width set.
+// Each output of the width chosen, with its arguments. Both widths are
+// glyphport's --both where it writes them (the FONTX2 fonts NAME.fnt and
+// NAMEh.fnt, one C file of both arrays), a BDF of each width named as
+// glyphport names the half-width FONTX2, and the sheet of the full-width set.
 function the_runs(name) {
   const chosen = $('width').value;
-  const both = chosen === 'both';
+  const made = (id, {kind, title, help, sheet}, width, words) =>
+    ({id, kind, title, help, sheet, output: output_name(name, kind, words),
+      args: ['-v', ...(width ? [width] : []), ...options(kind)]});
+  if (chosen !== 'both')
+    return outputs.map((output) => made(output.kind, output, chosen, widths[chosen]));
   const list = [];
-  for (const width of both ? ['--full', '--half'] : [chosen])
-    for (const {kind, title, help, sheet} of outputs)
-      if (!(both && width === '--half' && sheet))
-        list.push({id: kind + (both ? '-' + widths[width] : ''), kind, title, help, sheet, width,
-                   output: output_name(name, kind, width), args: ['-v', ...(width ? [width] : []), ...options(kind)]});
+  for (const output of outputs) {
+    if (output.sheet) {
+      list.push(made(output.kind, output, '--full'));
+    } else if (output.both) {
+      list.push(made(output.kind, output, '--both'));
+    } else {
+      list.push(made(output.kind, output, '--full'));
+      list.push(made(output.kind + '-half', output, '--half', 'h'));
+    }
+  }
   return list;
 }
 
@@ -215,7 +226,8 @@ function convert() {
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
   failed = [];
-  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), preview: $('preview-text').value};
+  const request = {type: 'convert', run, name: font.name, bytes: font.bytes.slice(0), preview: $('preview-text').value,
+                   width: $('width').value};
   Promise.all([new_worker(), option_files(), facts]).then(([w, files]) => {
     if (request.run !== run)
       return;
@@ -230,8 +242,8 @@ function convert() {
 // What the module tells of glyphport's tables: a download for each output,
 // and the bounds of the options' values on their controls.
 function take_facts({outputs: kinds, bounds}) {
-  outputs = kinds.map(({name, suffix, help, sheet}) => ({kind: suffix.slice(1), help, sheet,
-                                                         title: sheet ? 'the sheet' : name.toUpperCase()}));
+  outputs = kinds.map(({name, suffix, help, sheet, both}) => ({kind: suffix.slice(1), help, sheet, both,
+                                                               title: sheet ? 'the sheet' : name.toUpperCase()}));
   const downloads = $('downloads');
   for (const {kind, help} of outputs) {
     const link = document.createElement('a');
@@ -345,7 +357,13 @@ function set_zoom() {
 }
 
 function offer(id, name, url, size) {
-  const link = $('download-' + id);
+  let link = $('download-' + id);
+  if (!link) {
+    link = $('download-' + id.replace(/-\d+$/, '')).cloneNode();
+    link.id = 'download-' + id;
+    $('download-' + id.replace(/-\d+$/, '')).after(link);
+  }
+  link.textContent = name;
   links[id] = url;
   link.href = url;
   link.download = name;
@@ -392,7 +410,9 @@ function on_message(event) {
     add_messages(message.messages);
     show_counts(message.report);
     if (message.status === 0) {
-      offer(message.id, message.name, message.url, message.size);
+      // The run's own file first, then any it wrote beside it.
+      message.files.forEach((file, i) => offer(i === 0 ? message.id : message.id + '-' + i, file.name, file.url,
+                                               file.size));
       if (message.sheet)
         show_sheet(message.sheet);
       else if (message.sheet_error)

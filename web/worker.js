@@ -82,20 +82,24 @@ async function convert(request) {
   fs.writeFile(request.name, font);
   for (const {id, kind, output, title, sheet, args} of request.runs) {
     say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
+    const before = new Set(fs.readdir('.'));
     const run = glyphport([...args, '--', request.name, output]);
     // What the run wrote, as data: the counts and warnings beside its lines.
     const report = JSON.parse(instance.UTF8ToString(instance._web_report()));
     // The file goes to the page as a URL of this worker's, which ends with
     // it, and the sheet as its rows: no copy of either is left in the page
     // for its collector to find.
-    const made = {type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report};
+    const made = {type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report,
+                  files: []};
     let transfer = [];
-    if (run.status === 0) {
-      const bytes = fs.readFile(output);
-      fs.unlink(output);
-      made.url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-      made.size = bytes.length;
-      if (sheet) {
+    // The output, then what the run wrote beside it (--both's half-width font).
+    const written = fs.readdir('.').filter((file) => !before.has(file)).sort();
+    for (const file of run.status === 0 ? [output, ...written.filter((file) => file !== output)] : []) {
+      const bytes = fs.readFile(file);
+      fs.unlink(file);
+      made.files.push({name: file, url: URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'})),
+                       size: bytes.length});
+      if (sheet && file === output) {
         try {
           made.sheet = await unpack_sheet(bytes);
           transfer = [made.sheet.rows.buffer];
@@ -108,11 +112,12 @@ async function convert(request) {
   }
   // The test string, drawn with the fonts of the same options.
   if (request.preview) {
-    // With the sheet's options: its scale is the picture's.
-    const sheet = request.runs.find(({kind}) => kind === 'png');
+    // With the sheet's options (its scale is the picture's), both widths drawn.
+    const sheet = request.runs.find((made) => made.sheet);
     const name = sheet.output.replace(/\.png$/, '-preview.png');
+    const args = sheet.args.filter((arg) => arg !== '--full' || request.width !== 'both');
     say({type: 'progress', text: 'Drawing the test string…'});
-    const run = glyphport([...sheet.args, '--preview', request.preview, '--', request.name, name]);
+    const run = glyphport([...args, '--preview', request.preview, '--', request.name, name]);
     let bytes = null;
     if (run.status === 0) {
       bytes = fs.readFile(name);

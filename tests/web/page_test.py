@@ -136,46 +136,49 @@ def in_page_words(line):
     return line
 
 
-WIDTH_WORDS = {'--full': 'full', '--half': 'half', '': None}
+WIDTH_WORDS = {'--full': '-full', '--half': '-half', '': ''}
 
 
 def native(glyphport, font, name, args, folder, beside=(), controls=None):
     """The native program's outputs for the page's controls and arguments
-    (the width left out: it is each run's), keyed as the page's downloads:
-    each given the arguments that apply to it, with the files `beside` in the
-    same folder; its messages in the order and the words the page shows
-    them: each line once, no usage line; and the outputs it could not write.
-    The outputs are named after the font and what they hold: its face, size,
-    cell and width where chosen; both widths give a FONTX2, BDF and C of each and
-    the sheet of the full-width set."""
+    (the width left out: it is each run's), keyed by name, as the page
+    offers them: each given the arguments that apply to it, with the files
+    `beside` in the same folder; its messages in the order and the words the
+    page shows them: each line once, no usage line; and the outputs it could
+    not write. The outputs are named after the font and what they hold: its
+    face, size, cell and width where chosen. Both widths are --both where
+    glyphport writes them (FONTX2, C), a BDF of each width (the half-width one
+    named as --both names its FONTX2) and the sheet of the full-width set."""
     controls = controls or {}
     shutil.copyfile(font, os.path.join(folder, name))
     for path in beside:
         shutil.copyfile(path, os.path.join(folder, os.path.basename(path)))
     bare = name[:-3] if name.lower().endswith('.gz') else name
     bare = bare[:bare.rfind('.')] if bare.rfind('.') > 0 else bare
-    both = controls.get('width') == 'both'
-    runs = []
-    for width in ['--full', '--half'] if both else [controls.get('width', '')]:
-        for kind in OUTPUTS:
-            if not (both and width == '--half' and kind == 'png'):
-                runs.append((kind + ('-' + WIDTH_WORDS[width] if both else ''), kind, width))
+    chosen = ['face' + controls['face'] if controls.get('face') else None, controls.get('size'), controls.get('cell')]
+    stem = '-'.join([bare] + [part for part in chosen if part and re.fullmatch(r'[\w-]+', part)])
+    width = controls.get('width', '')
+    if width == 'both':
+        runs = [('png', '--full', ''), ('fnt', '--both', ''), ('h', '--both', ''), ('bdf', '--full', ''),
+                ('bdf', '--half', 'h')]
+    else:
+        runs = [(kind, width, WIDTH_WORDS[width]) for kind in OUTPUTS]
     files, lines, failed = {}, [], []
-    for key, kind, width in runs:
-        chosen = ['face' + controls['face'] if controls.get('face') else None, controls.get('size'),
-                  controls.get('cell'), WIDTH_WORDS[width]]
-        stem = '-'.join([bare] + [part for part in chosen if part and re.fullmatch(r'[\w-]+', part)])
+    for kind, flag, words in runs:
         # Never the input's own name.
-        output = stem + ('-new.' if (stem + '.' + kind).lower() == name.lower() else '.') + kind
-        run = subprocess.run([glyphport, '-v', *([width] if width else []), *args_for(kind, args), '--', name, output],
+        output = stem + words + ('-new.' if (stem + words + '.' + kind).lower() == name.lower() else '.') + kind
+        before = set(os.listdir(folder))
+        run = subprocess.run([glyphport, '-v', *([flag] if flag else []), *args_for(kind, args), '--', name, output],
                              cwd=folder, capture_output=True)
         for line in run.stderr.decode().splitlines():
             line = in_page_words(line)
             if line not in lines and not line.startswith('usage: '):
                 lines.append(line)
         if run.returncode == 0:
-            with open(os.path.join(folder, output), 'rb') as f:
-                files[key] = (output, f.read())
+            for written in sorted(set(os.listdir(folder)) - before):
+                with open(os.path.join(folder, written), 'rb') as f:
+                    files[written] = (written, f.read())
+                os.remove(os.path.join(folder, written))
         else:
             failed.append(output)
     return files, lines, failed
@@ -261,11 +264,18 @@ def choose(driver, path, controls):
         lambda d: d.find_element(By.ID, 'status-text').text.startswith(name + ':'))
 
 
-def download(driver, kind, name, folder):
-    link = driver.find_element(By.ID, 'download-' + kind)
-    if link.get_attribute('aria-disabled') != 'false' or link.get_attribute('download') != name:
+def sheet_of(expected):
+    """The bytes of the sheet among the native outputs."""
+    return next(data for output, data in expected.values() if output.endswith('.png'))
+
+
+def download(driver, name, folder):
+    """The download the page offers under that name, or None."""
+    links = [link for link in driver.find_elements(By.CSS_SELECTOR, '#downloads a')
+             if link.get_attribute('download') == name and link.get_attribute('aria-disabled') == 'false']
+    if len(links) != 1:
         return None
-    link.click()
+    links[0].click()
     path = os.path.join(folder, name)
     deadline = time.time() + 30
     while time.time() < deadline:
@@ -304,7 +314,7 @@ def check_case(driver, glyphport, work, label, font, name, controls, args, says=
         check(status.get_attribute('data-state') == 'done', '%s: the status reads %r' % (label, text))
     downloads = os.path.join(work, 'downloads')
     for key, (output, data) in expected.items():
-        got = download(driver, key, output, downloads)
+        got = download(driver, output, downloads)
         check(got == data, '%s: %s %s' % (label, output, 'not offered' if got is None else
                                               'differs from the native output (%d bytes, native %d)' %
                                               (len(got), len(data))))
@@ -314,7 +324,7 @@ def check_case(driver, glyphport, work, label, font, name, controls, args, says=
           '%s: the page offers %r, glyphport writes %r' % (label, offered, [o for o, _ in expected.values()]))
     if names:
         check(sorted(offered) == sorted(names), '%s: the downloads are named %r' % (label, offered))
-    if 'png' in expected:
+    if any(output.endswith('.png') for output in expected):
         check(driver.find_element(By.ID, 'sheet').get_attribute('data-drawn') == name, label + ': no sheet shown')
     # The page counts the first output it writes, the sheet; a count of one
     # takes the singular noun.
@@ -365,7 +375,7 @@ def check_layout(driver, glyphport, work, font, width):
             time.sleep(0.3)
             shot = decode_png(driver.find_element(By.ID, 'sheet').screenshot_as_png)
             high, wide = len(shot) // zoom, len(shot[0]) // zoom
-            sheet = decode_png(expected['png'][1], (1501, 1203, wide, high))
+            sheet = decode_png(sheet_of(expected), (1501, 1203, wide, high))
             check(all(shot[y][x] == sheet[y // zoom][x // zoom] for y in range(high * zoom) for x in range(wide * zoom)),
                   '%d x 800: the view at %d %% is not the sheet there' % (width, zoom * 100))
         Select(driver.find_element(By.ID, 'zoom')).select_by_value('1')
@@ -399,7 +409,7 @@ def check_glyph(driver, glyphport, work, fixture):
     choose(driver, path, {'range': '3021-3021', 'scale': '1'})
     canvas = driver.find_element(By.ID, 'sheet')
     shot = decode_png(canvas.screenshot_as_png)
-    sheet = decode_png(expected['png'][1])
+    sheet = decode_png(sheet_of(expected))
     check(shot == sheet, 'the screenshot of the sheet of 0x3021 is not the native sheet')
     # The cell starts inside the first grid line; the glyph's top row is
     # blank, its second row inked from dot 2, its bottom stroke from dot 1.
@@ -530,8 +540,7 @@ def main():
                 # A text's fonts of both widths in one go, named apart.
                 ('both widths of a text', '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf', 'ipag.ttf',
                  {'size': '12', 'width': 'both', 'text': '漢字のABC ｱｲ'}, ['--text', '漢字のABC ｱｲ', '--size', '12'], None,
-                 ['ipag-12-full.png', 'ipag-12-full.fnt', 'ipag-12-full.bdf', 'ipag-12-full.h',
-                  'ipag-12-half.fnt', 'ipag-12-half.bdf', 'ipag-12-half.h']),
+                 ['ipag-12.png', 'ipag-12.fnt', 'ipag-12h.fnt', 'ipag-12.bdf', 'ipag-12h.bdf', 'ipag-12.h']),
                 ('a collection\'s second face', '/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc', 'zenhei.ttc',
                  {'size': '16', 'face': '1'}, ['--size', '16', '--face', '1'], None,
                  ['zenhei-face1-16.png', 'zenhei-face1-16.fnt', 'zenhei-face1-16.bdf', 'zenhei-face1-16.h']),
