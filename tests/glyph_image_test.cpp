@@ -103,6 +103,47 @@ TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
     }
 }
 
+TEST(glyph_image, places_wide_rows_at_every_bit_offset_as_dot_by_dot)
+{
+    // A 77 x 3 glyph (ten bytes a row, more than a word) of pseudo-random
+    // dots and set padding bits, in a 100 x 4 cell at every left offset,
+    // from outside on the left to outside on the right.
+    constexpr int width = 77;
+    constexpr int rows = 3;
+    constexpr int stride = 10;
+    std::vector<std::uint8_t> glyph(stride * rows);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& byte : glyph) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    for (int y = 0; y < rows; ++y)
+        glyph[static_cast<std::size_t>(y * stride + stride - 1)] |= 0x07;  // past the width
+    const glyph_image image{glyph, width, rows, 0, stride};
+    for (int top = -1; top <= 2; ++top) {
+        for (int left = -9; left <= 30; ++left) {
+            std::vector<std::uint8_t> cell(13 * 4);
+            std::string expected(100 * 4, '.');
+            bool outside = false;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < width; ++x) {
+                    if ((glyph[static_cast<std::size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) == 0)
+                        continue;
+                    const int cx = left + x;
+                    const int cy = top + y;
+                    if (cx < 0 || cx >= 100 || cy < 0 || cy >= 4)
+                        outside = true;
+                    else
+                        expected[static_cast<std::size_t>(cy * 100 + cx)] = '#';
+                }
+            EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 100, 4), outside) << left << "," << top;
+            std::string actual = cell_text(cell, 100, 4);
+            std::erase(actual, '\n');
+            EXPECT_EQ(actual, expected) << left << "," << top;
+        }
+    }
+}
+
 TEST(glyph_image, reads_rows_stored_bottom_up_and_grey_dots_from_half_up)
 {
     // The same glyph stored bottom row first, reached with a negative pitch.
@@ -135,6 +176,15 @@ TEST(glyph_image, refuses_an_image_whose_rows_lie_outside_its_bytes)
 // from the level up, and an image without ink is blank.
 TEST(glyph_image, ink_extent_counts_only_the_dots_of_the_image)
 {
+    const auto wide = [](bool blank) {
+        std::vector<std::uint8_t> bytes(40);
+        if (!blank) {
+            bytes[10 + 1] = 0x40;      // row 1, dot 9
+            bytes[20 + 8] = 0x02;      // row 2, dot 70
+        }
+        bytes[30 + 9] = 0x07;          // row 3, past dot 76
+        return bytes;
+    };
     struct ink_case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -149,6 +199,11 @@ TEST(glyph_image, ink_extent_counts_only_the_dots_of_the_image)
         {"bottom up", {0x80, 0x01}, {{}, 8, 2, 1, -1}, 0, 0, {false, 0, 7, 0, 1}},
         {"grey", {10, 200, 127, 128, 0, 0}, {{}, 3, 2, 0, 3, true, 128}, 0, 1, {false, 0, 1, -1, 0}},
         {"no ink", {0x00, 0x7F}, {{}, 9, 1, 0, 2}, 0, 0, {}},
+        // 77 x 4, ten bytes a row: dot 9 of row 1 and dot 70 of row 2; the
+        // padding past dot 76 of row 3 is set, the first and last rows blank.
+        {"wide", wide(false), {{}, 77, 4, 0, 10}, 1, -2, {false, 10, 71, 3, 4}},
+        {"wide, bottom up", wide(false), {{}, 77, 4, 30, -10}, 0, 0, {false, 9, 70, 1, 2}},
+        {"wide, no ink", wide(true), {{}, 77, 4, 0, 10}, 0, 0, {}},
     };
     for (const ink_case& c : cases) {
         SCOPED_TRACE(c.what);

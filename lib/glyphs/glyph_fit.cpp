@@ -80,28 +80,65 @@ ink_extent ink_of(const glyph_image& image, int left, int top)
                 last_row - top};
     }
     std::vector<std::uint8_t> columns(static_cast<std::size_t>(row_bytes));
-    for (int y = 0; y < image.rows; ++y) {
-        const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
-        bool inked = false;
-        if (image.gray) {
+    if (!image.gray) {
+        // Wider rows: the first and last inked rows found from each end, the
+        // rows between ORed a word at a time; the padding bits cleared once.
+        const std::uint8_t* const top_row = image.bytes.data() + image.first;
+        const auto bytes = static_cast<std::size_t>(row_bytes);
+        const auto inked = [&](int y) {
+            const std::uint8_t* row = top_row + y * image.pitch;
+            std::uint8_t any = row[bytes - 1] & last_mask;
+            std::uint64_t words = 0;
+            std::size_t b = 0;
+            for (; b + sizeof words < bytes; b += sizeof words) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, row + b, sizeof word);
+                words |= word;
+            }
+            for (; b + 1 < bytes; ++b)
+                any |= row[b];
+            return any != 0 || words != 0;
+        };
+        int first = 0;
+        while (first < image.rows && !inked(first))
+            ++first;
+        if (first == image.rows)
+            return {};
+        first_row = first;
+        last_row = image.rows - 1;
+        while (!inked(last_row))
+            --last_row;
+        std::vector<std::uint64_t> ored((bytes + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t));
+        const std::uint8_t* row = top_row + first_row * image.pitch;
+        for (int y = first_row; y <= last_row; ++y, row += image.pitch) {
+            std::size_t b = 0;
+            for (; b + sizeof(std::uint64_t) <= bytes; b += sizeof(std::uint64_t)) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, row + b, sizeof word);
+                ored[b / sizeof(std::uint64_t)] |= word;
+            }
+            if (b < bytes) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, row + b, bytes - b);
+                ored[b / sizeof(std::uint64_t)] |= word;
+            }
+        }
+        std::memcpy(columns.data(), ored.data(), bytes);
+        columns[bytes - 1] &= last_mask;
+    } else {
+        for (int y = 0; y < image.rows; ++y) {
+            const std::uint8_t* row = image.bytes.data() + image.first + y * image.pitch;
+            bool inked = false;
             for (int x = 0; x < image.width; ++x)
                 if (row[x] >= image.gray_level) {
                     inked = true;
                     first_dot = first_dot < 0 ? x : std::min(first_dot, x);
                     last_dot = std::max(last_dot, x);
                 }
-        } else {
-            std::uint8_t any = 0;
-            for (int b = 0; b < row_bytes; ++b) {
-                const auto bits = static_cast<std::uint8_t>(b + 1 == row_bytes ? row[b] & last_mask : row[b]);
-                columns[static_cast<std::size_t>(b)] |= bits;
-                any |= bits;
+            if (inked) {
+                first_row = first_row < 0 ? y : first_row;
+                last_row = y;
             }
-            inked = any != 0;
-        }
-        if (inked) {
-            first_row = first_row < 0 ? y : first_row;
-            last_row = y;
         }
     }
     for (int b = 0; b < row_bytes; ++b) {

@@ -1,6 +1,7 @@
 #include "glyph_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 bool glyph_image_fits(const glyph_image& image)
@@ -73,18 +74,47 @@ void or_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes)
     }
 }
 
+// Eight bytes of dots as a word whose top bit is the first byte's first dot.
+std::uint64_t dots_word(const std::uint8_t* bytes)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+void or_dots_word(std::uint8_t* bytes, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::uint64_t was = 0;
+    std::memcpy(&was, bytes, sizeof was);
+    was |= word;
+    std::memcpy(bytes, &was, sizeof was);
+}
+
 // A one-bit image's rows ORed into the cell's rows from `to`, each moved
 // `shift` dots (1 to 7) right: every byte gives its dots to two of the
-// cell's, padding bits cleared. The image lies inside the row, so a dot it
-// moves into the byte past its last lands inside the cell too.
+// cell's, eight bytes a turn where the row has them, padding bits cleared.
+// The image lies inside the row, so a dot it moves into the byte past its
+// last lands inside the cell too.
 void or_shifted_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes, int shift)
 {
     const std::size_t bytes = dot_row_bytes(image.width, false);
     const std::uint8_t last_mask = last_byte_dots(image.width);
     const std::uint8_t* row = image.bytes.data() + image.first;
     for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
-        unsigned carry = 0;
-        for (std::size_t b = 0; b < bytes; ++b) {
+        std::size_t b = 0;
+        std::uint64_t moved = 0;  // the dots past the last word, at its top
+        // Whole words of the row but its last byte, which holds its padding.
+        for (; b + sizeof moved < bytes; b += sizeof moved) {
+            const std::uint64_t dots = dots_word(row + b);
+            or_dots_word(to + b, moved | (dots >> shift));
+            moved = dots << (64 - shift);
+        }
+        unsigned carry = static_cast<unsigned>(moved >> 56);
+        for (; b < bytes; ++b) {
             const unsigned dots = b + 1 < bytes ? row[b] : row[b] & last_mask;
             to[b] |= static_cast<std::uint8_t>(carry | (dots >> shift));
             carry = (dots << (8 - shift)) & 0xFFu;
