@@ -4,7 +4,9 @@
 # maximum over the pairs, the median times and the peak memory of each.
 #  - PCF.gz fonts into FONTX2 and BDF on standard output against
 #    freetype_floor, which inflates the same font, opens it with FreeType and
-#    loads and renders the same glyphs, writing nothing;
+#    loads and renders the same glyphs, writing nothing; so wenquanyi_12pt.pcf
+#    (xfonts-wqy, where installed) into BDF and IPAGothic at 255 pixels into
+#    FONTX2 (the whole JIS set, 53 MiB);
 #  - a FONTX2 font into BDF against cat of the same BDF text;
 #  - both written to a file against io_floor, which reads the input and
 #    writes the output's bytes with the same sync and rename;
@@ -33,11 +35,19 @@ cd "$SCRATCH"
 codes_of() { "$GLYPHPORT" --to bdf "$1" - | awk '/^ENCODING / { print $2 }' > "$2"; }
 codes_of "$shnmk" shnmk.codes
 codes_of "$unifont" unifont.codes
+"$GLYPHPORT" --size 255 --to bdf "$ipag" - | awk '/^ENCODING / { print $2 }' > ipag255.codes
 
 echo "glyphport against its floors, $runs pairs each; ratio: median over the pairs"
 compare "unifont.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$unifont" - -- "$FLOOR" "$unifont" --codes unifont.codes
 compare "shnmk16.pcf.gz to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
 compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "IPAGothic 255 px to FONTX2 (stdout)" "$(( (runs + 3) / 4 ))" "$GLYPHPORT" --size 255 --to fontx2 "$ipag" - -- \
+    "$FLOOR" "$ipag" 255 --codes ipag255.codes
+wqy=/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf
+if [ -f "$wqy" ]; then
+    codes_of "$wqy" wqy.codes
+    compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- "$FLOOR" "$wqy" --codes wqy.codes
+fi
 compare "zen16x16.fnt to BDF (stdout), vs cat" "$runs" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
 # A file is replaced only once it is synced: against the same durable write.
 compare "shnmk16.pcf.gz to FONTX2 file, vs io" "$runs" "$GLYPHPORT" "$shnmk" out.fnt -- "$IO_FLOOR" "$shnmk" -o out2.fnt "$(file_size out.fnt)"

@@ -3,11 +3,12 @@
 
     web_page.py WEBDIR GLYPHPORT ROUNDS
 
-Prints the time from giving the page shnmk16.pcf.gz to its drawn sheet next
-to the native program drawing the same sheet, in pairs of runs taken in turn,
-and the peak private memory of the tab's process with unifont as its first
-font and over all the runs (sampled: the browser's program files that every
-process maps are not the tab's); and how long the page went without a frame
+Prints the time from giving the page a font to its drawn sheet next to the
+native program drawing the same sheet, in pairs of runs taken in turn, for
+shnmk16.pcf.gz and IPAGothic at 16 px; the peak private memory of the tab's
+process over ten conversions (unifont, then shnmk16 nine times: sampled, the
+browser's program files that every process maps are not the tab's) and what
+it holds once each run is over; and how long the page went without a frame
 while a 9 MB BDF font converted."""
 
 import os
@@ -24,6 +25,7 @@ from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 MISC = '/usr/share/fonts/X11/misc/'
+IPAG = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
 
 
 def descendants(root):
@@ -100,17 +102,17 @@ FRAME_GAPS = '''
     requestAnimationFrame(tick);'''
 
 
-def page_run(driver, path):
-    page_test.choose(driver, path, {})
+def page_run(driver, path, controls=None):
+    page_test.choose(driver, path, controls or {})
     return driver.execute_script(
         "return performance.measure('sheet', 'font-chosen', 'sheet-drawn').duration") / 1000
 
 
-def native_run(glyphport, path, folder):
+def native_run(glyphport, path, folder, options=()):
     name = os.path.basename(path)
     start = time.perf_counter()
-    subprocess.run([glyphport, '-v', '--', path, os.path.join(folder, name.split('.')[0] + '.png')], check=True,
-                   capture_output=True)
+    subprocess.run([glyphport, '-v', *options, '--', path, os.path.join(folder, name.split('.')[0] + '.png')],
+                   check=True, capture_output=True)
     return time.perf_counter() - start
 
 
@@ -126,23 +128,34 @@ def main():
         sampler = Sampler(driver)
         loaded = sampler.peak()
         sampler.start()
+        # Ten conversions: unifont, then shnmk16 nine times, each paired with
+        # the native run; the page takes a new name as a new font, so each
+        # run is a copy of the font under a name of its own.
         seconds = page_run(driver, MISC + 'unifont.pcf.gz')
         time.sleep(0.5)
         unifont = sampler.peak()
-        # The page takes a new name as a new font: copies of the font under
-        # names of their own, each chosen once.
+        held = [private_kib(max(renderers(driver), key=private_kib))]
         page, native = [], []
-        for i in range(rounds):
+        for i in range(9):
             copy = os.path.join(work, 'shnmk16-%d.pcf.gz' % i)
             with open(MISC + 'shnmk16.pcf.gz', 'rb') as source, open(copy, 'wb') as target:
                 target.write(source.read())
             page.append(page_run(driver, copy))
             native.append(native_run(glyphport, copy, work))
+            time.sleep(0.5)
+            held.append(private_kib(max(renderers(driver), key=private_kib)))
+        ten = sampler.peak()
+        ipag_page, ipag_native = [], []
+        for i in range(rounds):
+            copy = os.path.join(work, 'ipag-%d.ttf' % i)
+            with open(IPAG, 'rb') as source, open(copy, 'wb') as target:
+                target.write(source.read())
+            ipag_page.append(page_run(driver, copy, {'size': '16'}))
+            ipag_native.append(native_run(glyphport, copy, work, ['--size', '16']))
         # A font of some 10 MB: the page must stay live while the worker reads it.
         bdf = os.path.join(work, 'unifont.bdf')
         with open(bdf, 'wb') as f:
             subprocess.run(['pcf2bdf', MISC + 'unifont.pcf.gz'], stdout=f, check=True)
-        after_runs = sampler.peak()
         sampler.peaks = {}
         driver.execute_script(FRAME_GAPS)
         big = page_run(driver, bdf)
@@ -151,12 +164,13 @@ def main():
         sampler.running = False
         print('unifont as BDF (%.1f MB): a drawn sheet in %.2f s, the page\'s longest frame meanwhile %.0f ms, '
               'tab peak memory %.0f MB' % (os.path.getsize(bdf) / 1e6, big, gap, sampler.peak() / 1024))
-        page_s, native_s = statistics.median(page), statistics.median(native)
-        print('shnmk16.pcf.gz to a drawn sheet: page %.3f s, native %.3f s, %.2fx (medians of %d pairs)' %
-              (page_s, native_s, page_s / native_s, rounds))
-        print('tab peak memory: %.0f MB with unifont.pcf.gz drawn in %.2f s as the first font, %.0f MB over it and '
-              'the runs of shnmk16 after it (%.0f MB once the page had loaded)' %
-              (unifont / 1024, seconds, after_runs / 1024, loaded / 1024))
+        for label, pages, natives in [('shnmk16.pcf.gz', page, native), ('ipag.ttf --size 16', ipag_page, ipag_native)]:
+            ratio = statistics.median(p / n for p, n in zip(pages, natives))
+            print('%s to a drawn sheet: page %.3f s, native %.3f s, %.2fx (median ratio of %d pairs)' %
+                  (label, statistics.median(pages), statistics.median(natives), ratio, len(pages)))
+        print('tab peak memory: %.0f MB with unifont.pcf.gz drawn in %.2f s as the first font, %.0f MB over the ten '
+              'conversions (%.0f MB once the page had loaded)' % (unifont / 1024, seconds, ten / 1024, loaded / 1024))
+        print('tab memory held after each of the ten: ' + ' '.join('%.0f' % (kib / 1024) for kib in held) + ' MB')
     finally:
         driver.quit()
         server.shutdown()
