@@ -362,6 +362,10 @@ TEST(glyphport_sources, a_unicode_output_holds_any_character_of_the_font)
         EXPECT_EQ(font.at(glyphs_at + 32 + 2 * row + 1), 0) << row;
     }
     EXPECT_EQ(part(font, glyphs_at + 4 * 32, 32), bits_of(glyph_of(0x4E9C)));
+    // -v counts what the file holds.
+    const full_run_result verbose = glyphport(dir, {"-v", "--codes", "unicode", "--text", "Aü Д亜設𠮟", "ui.bdf", "v.fnt"});
+    EXPECT_NE(verbose.err.find("v.fnt: 6 glyphs written, 0 characters of the set without a glyph"), std::string::npos)
+        << verbose.err;
     // Read back, the Unicode FONTX2 gives all of them again.
     ASSERT_EQ(glyphport(dir, {"--codes", "unicode", "ui.fnt", "back.fnt"}).status, 0);
     EXPECT_EQ(read_file(dir / "back.fnt"), font);

@@ -95,6 +95,7 @@ struct converted_set {
     source_glyphs source;  // the rest of what was read: the clipped codes, the cell that holds all, the note
     std::size_t missing = 0;  // characters of the set without a glyph, for -v
     std::size_t dropped = 0;  // glyphs with no code in the output's coding
+    std::size_t left_out = 0;  // glyphs the output's file has no code for
 };
 
 converted_set convert(const command_line& cl, const code_selection& keep, source_glyphs source)
@@ -123,8 +124,10 @@ port_failure none_kept(const code_selection& keep)
 }
 
 // The output planned and written; the warnings of its plan, or nothing with
-// the error said.
-std::optional<std::vector<std::string>> write_sets(const command_line& cl, std::span<const glyph_set* const> sets)
+// the error said. Each set of `converted` that is written learns how many of
+// its glyphs the file left out.
+std::optional<std::vector<std::string>> write_sets(const command_line& cl, std::span<const glyph_set* const> sets,
+                                                   std::span<converted_set> converted)
 {
     const output_plan out = cl.kind->plan(cl, sets);
     if (out.error) {
@@ -139,6 +142,10 @@ std::optional<std::vector<std::string>> write_sets(const command_line& cl, std::
         say(name, failed);
         return std::nullopt;
     }
+    for (std::size_t k = 0; k < out.left_out.size() && k < sets.size(); ++k)
+        for (converted_set& set : converted)
+            if (&set.set == sets[k])
+                set.left_out = out.left_out[k];
     return out.warnings;
 }
 
@@ -181,7 +188,7 @@ void tell_set_warnings(const command_line& cl, const converted_set& converted, b
     }
     glyphport_set_report& set = report.sets.emplace_back();
     set.output = output;
-    set.written = converted.set.codes.size();
+    set.written = converted.set.codes.size() - converted.left_out;
     set.missing = converted.missing;
     set.clipped = clipped;
     if (const std::optional<cell_size> hold = cell_holding_all(converted.set, converted.source)) {
@@ -199,7 +206,7 @@ void tell_set_warnings(const command_line& cl, const converted_set& converted, b
         say(cl.input, counted(converted.source.thickened_as_drawn, "glyph") + " whose " +
                           (converted.source.thickened_as_drawn == 1 ? "outline" : "outlines") +
                           " cannot be thickened (flat or empty) thickened as drawn");
-    say(output, counted(converted.set.codes.size(), "glyph") + " written, " +
+    say(output, counted(set.written, "glyph") + " written, " +
                     counted(converted.missing, "character") + " of the set without a glyph, " +
                     counted(clipped.size(), "glyph") + " clipped");
 }
@@ -278,7 +285,7 @@ int run(command_line cl)
         say(cl.input, port_error{none_kept(*keep), {}});
         return status_error;
     }
-    const std::optional<std::vector<std::string>> warnings = write_sets(cl, sets);
+    const std::optional<std::vector<std::string>> warnings = write_sets(cl, sets, converted);
     if (!warnings)
         return status_error;
     // The order of a run of one set: its warnings, the text's, the

@@ -136,6 +136,7 @@ fontx2_plan planned_fontx2(const command_line& cl, const glyph_set& set, output_
         out.warnings.push_back(counted(fontx2.dropped, "glyph") + (fontx2.dropped == 1 ? " has" : " have") +
                                " no code a CodeTable holds" + character_list(beyond, 8));
     }
+    out.left_out.push_back(fontx2.dropped);
     return fontx2;
 }
 

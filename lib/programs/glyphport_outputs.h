@@ -27,6 +27,7 @@ struct planned_file {
 struct output_plan {
     std::vector<planned_file> files;  // OUTPUT, and with --both a FONTX2 output's half-width font
     std::vector<std::string> warnings;
+    std::vector<std::size_t> left_out;  // of each set, in order, the glyphs its file has no code for
     port_error error;       // why there is nothing to write
     port_error write_error; // why the writer may give up while writing
 };
