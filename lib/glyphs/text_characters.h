@@ -1,5 +1,6 @@
 #pragma once
 // The characters of a UTF-8 text, for glyphport's --text and --text-file.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,8 +16,25 @@ struct text_scalars {
     std::int64_t bad_offset = -1;       // as text_characters'
 };
 
-// The text decoded, as characters_of_text takes it.
+// The text decoded in its order, every scalar kept.
 text_scalars scalars_of_text(std::span<const std::uint8_t> text);
+
+// A text read a piece at a time: each character is kept once, as it is read,
+// so a text costs memory by the characters it holds, not by its length.
+struct text_reader {
+    std::vector<std::uint64_t> seen;     // a bit for each scalar met, made at the first
+    std::array<std::uint8_t, 4> held{};  // the start of a sequence that the piece cut off
+    int held_length = 0;
+    std::int64_t offset = 0;  // bytes read before `held`
+    std::int64_t bad_offset = -1;
+};
+
+// Reads the next piece of the text; after a sequence that is no UTF-8 the
+// rest is not looked at.
+void read_text(text_reader& reader, std::span<const std::uint8_t> piece);
+
+// The characters read; a sequence cut off by the end of the text is no UTF-8.
+text_characters text_read(text_reader& reader);
 
 // Every character of the text but line ends, other controls and byte order
 // marks. Overlong forms, surrogates and code points above U+10FFFF are no UTF-8.
