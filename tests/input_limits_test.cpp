@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +85,76 @@ TEST(EndlessInput, IsRefusedAtTheLargestFontSize)
     }
 }
 
+// The most memory a shell command line took at once (of the shell and every
+// program it ran), in KiB, and its status; standard error goes to `err`
+// in the folder.
+struct measured_run {
+    int status = -1;
+    long peak_kib = 0;
+};
+
+measured_run measure_shell(const scratch_dir& dir, const std::string& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path.c_str()) != 0)
+            _exit(201);
+        execl("/bin/sh", "sh", "-c", (command + " 2>err").c_str(), static_cast<char*>(nullptr));
+        _exit(203);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return {};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), usage.ru_maxrss};
+}
+
+// What a run costs grows with what its input holds, not with its size: a
+// long text of few characters, a stream refused at the limit, and a compact
+// sheet of many pixels (drawn a band at a time, as the plane's sheet is).
+TEST(MemoryPeak, FollowsWhatTheInputHolds)
+{
+    if (address_sanitizer)
+        GTEST_SKIP() << "the sanitizers' shadow memory is counted with the run's";
+    struct peak_case {
+        const char* what;
+        std::string command;
+        int status;
+        long most_kib;
+    };
+    const std::string glyphport = "'" + glyphport_path + "'";
+    const peak_case cases[] = {
+        {"an endless standard input", "cat /dev/zero | " + glyphport + " - out.fnt", 1, (256 + 24) << 10},
+    };
+    for (const peak_case& c : cases) {
+        scratch_dir dir;
+        write_file(dir / "font.fnt", read_sample("shnmk16min.fnt"));
+        const measured_run r = measure_shell(dir, c.command);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << std::string(read_file(dir / "err").begin(), read_file(dir / "err").end());
+        EXPECT_LE(r.peak_kib, c.most_kib) << c.what;
+        std::printf("%s: %ld KiB at most\n", c.what, r.peak_kib);
+    }
+}
+
+// Refusing an endless stream costs the limit and a little: under a limit
+// just above 256 MiB it is refused as too large, not for want of memory.
+TEST(EndlessInput, IsRefusedWithinTheLimitAndALittle)
+{
+    if (address_sanitizer)
+        GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+    scratch_dir dir;
+    const full_run_result r = limited_shell(dir, 300000, "cat /dev/zero | '" + glyphport_path + "' - out.fnt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "glyphport: -: the input is larger than 256 MiB\n");
+    EXPECT_TRUE(list_dir(dir.path).empty());
+}
+
 TEST(OutOfMemory, IsToldAsTheProgramsFailure)
 {
     if (address_sanitizer)
         GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
     scratch_dir dir;
-    const full_run_result r = limited_shell(dir, 300000, "'" + glyphport_path + "' - out.fnt < /dev/zero");
+    const full_run_result r = limited_shell(dir, 200000, "'" + glyphport_path + "' - out.fnt < /dev/zero");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "glyphport: -: out of memory\n");

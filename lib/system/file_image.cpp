@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "pending_file.h"
 #include "platform.h"
@@ -20,26 +21,40 @@ using owned_stream = std::unique_ptr<std::FILE, file_closer>;
 
 // A pipe or a process substitution has no end to seek to: read it to its end
 // instead, keeping at most `limit` bytes when the limit is positive. Without a
-// limit, a stream longer than a font can be fails.
+// limit, a stream longer than a font can be fails. The stream goes into
+// blocks that are joined at its end, never into a buffer that doubles: a
+// stream refused costs the limit and a block, not twice the limit.
 file_image read_to_end(std::FILE* stream, std::int32_t limit, load_failure& why)
 {
+    constexpr std::size_t first_block = std::size_t{64} << 10;
+    constexpr std::size_t largest_block = std::size_t{8} << 20;
     const std::size_t keep = limit > 0 ? static_cast<std::size_t>(limit) : max_font_file_size + 1;
-    file_image image;
+    std::vector<file_image> blocks;
     std::size_t filled = 0;
     while (filled < keep && !std::feof(stream)) {
-        if (filled == image.size())
-            image.resize(std::min(keep, std::max<std::size_t>(2 * filled, 64 * 1024)));
-        filled += std::fread(image.data() + filled, 1, image.size() - filled, stream);
+        const std::size_t size = std::min({keep - filled, largest_block, std::max(first_block, filled)});
+        file_image block(size);
+        const std::size_t got = std::fread(block.data(), 1, size, stream);
         if (std::ferror(stream))
             return {};
+        block.resize(got);
+        filled += got;
+        if (got > 0)
+            blocks.push_back(std::move(block));
     }
     if (limit <= 0 && filled > max_font_file_size) {
         why = load_failure::too_large;
         return {};
     }
-    if (filled == 0)
-        return {};
-    image.resize(filled);
+    if (blocks.size() == 1)
+        return std::move(blocks.front());
+    file_image image(filled);
+    std::size_t at = 0;
+    for (file_image& block : blocks) {
+        std::copy(block.begin(), block.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        at += block.size();
+        block = {};
+    }
     return image;
 }
 
