@@ -1,6 +1,7 @@
 // Sheets drawn from small glyph sets, written as PNG and read back with the
 // PNG library's reader, so that what is checked is what a viewer shows.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -373,14 +374,42 @@ TEST(GlyphSheet, DefaultScaleIsTwoUpTo16Lines)
 // Written a band at a time, a sheet decodes to the pixels of the whole sheet
 // drawn at once, whatever the bands' height: one row, a few rows that end
 // inside glyphs and labels, a line of cells, the whole sheet. The greys
-// declared are those the sheet shows, so the PNG's format is the whole
-// sheet's too.
-TEST(GlyphSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
+// declared are exactly those the sheet shows, so the PNG's format is the
+// whole sheet's too.
+void expect_bands_write_whole(const grey_image& whole, grey_bands bands, int line_height)
+{
+    const decoded_png reference = decode_png(encode_png(whole));
+    ASSERT_TRUE(reference.ok) << reference.error;
+    std::array<bool, 256> shown{};
+    for (const std::uint8_t grey : whole.pixels)
+        shown[grey] = true;
+    EXPECT_EQ(bands.greys, shown);
+    for (const int rows : {1, 7, line_height, whole.height}) {
+        SCOPED_TRACE(rows);
+        bands.band_height = rows;
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(write_png(bands, append_to(file)));
+        const decoded_png png = decode_png(file);
+        ASSERT_TRUE(png.ok) << png.error;
+        EXPECT_EQ(png.width, whole.width);
+        EXPECT_EQ(png.height, whole.height);
+        EXPECT_EQ(png.bit_depth, reference.bit_depth);
+        EXPECT_EQ(png.color_type, reference.color_type);
+        EXPECT_EQ(png.grey, whole.pixels);
+    }
+}
+
+glyph_set full_line_fixture()
 {
     glyph_set full_line = set_of(glyph_coding::single_byte, 10, 8, {});
     for (std::int32_t code = 0; code < 256; ++code)
         full_line.codes.push_back(code);
     full_line.bits.assign(256 * 16, 0xA5);
+    return full_line;
+}
+
+TEST(GlyphSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
+{
     struct sample {
         const char* what;
         glyph_set set;
@@ -391,30 +420,49 @@ TEST(GlyphSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
         {"JIS at scale 3", jis_fixture(), {.scale = 3}},
         {"JIS, one code", jis_fixture(), {.scale = 2, .first = 0x2122, .last = 0x2122}},
         {"Unicode", set_of(glyph_coding::unicode, 10, 8, {{0x3042, arrow}, {0x1F600, frame}}), {.scale = 2}},
-        {"single-byte, every cell drawn", full_line, {.scale = 2}},
+        {"single-byte, every cell drawn", full_line_fixture(), {.scale = 2}},
     };
     for (const sample& s : samples) {
         SCOPED_TRACE(s.what);
         grey_image whole;
         ASSERT_EQ(draw_glyph_sheet(s.set, s.options, whole), sheet_result::drawn);
-        const decoded_png reference = decode_png(encode_png(whole));
-        ASSERT_TRUE(reference.ok) << reference.error;
         sheet_layout layout;
         ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn);
-        for (const int rows : {1, 7, layout.pitch_y(), whole.height}) {
-            SCOPED_TRACE(rows);
-            grey_bands bands = sheet_bands(s.set, layout);
-            bands.band_height = rows;
-            std::vector<std::uint8_t> file;
-            ASSERT_TRUE(write_png(bands, append_to(file)));
-            const decoded_png png = decode_png(file);
-            ASSERT_TRUE(png.ok) << png.error;
-            EXPECT_EQ(png.width, whole.width);
-            EXPECT_EQ(png.height, whole.height);
-            EXPECT_EQ(png.bit_depth, reference.bit_depth);
-            EXPECT_EQ(png.color_type, reference.color_type);
-            EXPECT_EQ(png.grey, whole.pixels);
-        }
+        expect_bands_write_whole(whole, sheet_bands(s.set, layout), layout.pitch_y());
+    }
+}
+
+// The same for compact sheets: full lines and a last line left short, labels
+// wider than their glyphs and glyphs wider than their labels, labels of codes
+// that have none in the coding asked for, and a set without any ink.
+TEST(CompactSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
+{
+    const std::vector<std::uint8_t> wide(4 * 4, 0x81);
+    struct sample {
+        const char* what;
+        glyph_set set;
+        compact_sheet_options options;
+    };
+    const sample samples[] = {
+        {"JIS, a short last line", jis_fixture(), {.scale = 1, .columns = 2}},
+        {"JIS at scale 3, one line", jis_fixture(), {.scale = 3, .columns = 16}},
+        {"glyphs wider than labels", set_of(glyph_coding::unicode, 32, 4, {{0x41, wide}, {0x3042, wide}}),
+         {.scale = 2, .columns = 1}},
+        {"single-byte, full lines", full_line_fixture(), {.scale = 1, .columns = 16}},
+        {"Shift_JIS labels of Unicode codes outside JIS, no ink",
+         set_of(glyph_coding::unicode, 10, 8, {{0x1F600, blank}, {0x1F601, blank}}),
+         {.scale = 2, .columns = 2, .labels = sheet_labels::sjis}},
+    };
+    for (const sample& s : samples) {
+        SCOPED_TRACE(s.what);
+        grey_image whole;
+        compact_layout drawn;
+        ASSERT_EQ(draw_compact_sheet(s.set, s.options, whole, &drawn), sheet_result::drawn);
+        compact_layout layout;
+        ASSERT_EQ(lay_out_compact_sheet(s.set, s.options, layout), sheet_result::drawn);
+        EXPECT_EQ(layout.width, whole.width);
+        EXPECT_EQ(layout.height, whole.height);
+        expect_bands_write_whole(whole, compact_sheet_bands(s.set, layout), static_cast<int>(layout.pitch_y));
     }
 }
 

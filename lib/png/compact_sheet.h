@@ -23,7 +23,8 @@ struct compact_sheet_options {
     sheet_labels labels = sheet_labels::own;
 };
 
-// Where a drawn compact sheet's cells lie, to tell which code a pixel shows.
+// Where a compact sheet's cells lie: what it is drawn by, and what tells
+// which code a pixel shows.
 struct compact_layout {
     std::vector<std::int32_t> codes;  // in the order of the cells, in `coding`
     glyph_coding coding = glyph_coding::jis0208;
@@ -31,10 +32,30 @@ struct compact_layout {
     std::int64_t pitch_x = 0;  // a cell and the grid line after it
     std::int64_t pitch_y = 0;
     std::vector<std::int32_t> jis_roman;  // the set's, so that a cell names the character there
+    sheet_labels labels = sheet_labels::own;
+    int scale = 1;
+    int digits = 0;  // of each label
+    int zoom = 1;    // pixels a dot of a label
+    std::int64_t label_height = 0;
+    std::int64_t width = 0;  // the sheet's, in pixels
+    std::int64_t height = 0;
 };
 
-// Draws the sheet into `sheet`, which is left empty unless the result is
-// `drawn`; `layout`, where given, then tells where the cells lie.
+// Lays the sheet out; the result is what drawing it would give.
+sheet_result lay_out_compact_sheet(const glyph_set& set, const compact_sheet_options& options,
+                                   compact_layout& layout);
+
+// Draws the rows of a laid out sheet from `top` on into `band`, as wide as
+// the sheet and as high as the rows it takes; any band gives the rows that
+// the whole sheet has there.
+void draw_compact_band(const glyph_set& set, const compact_layout& layout, int top, grey_image& band);
+
+// The laid out sheet as a picture drawn band by band, bands of about 1 MiB:
+// its memory does not grow with the sheet.
+grey_bands compact_sheet_bands(const glyph_set& set, const compact_layout& layout);
+
+// Draws the sheet whole into `sheet`, which is left empty unless the result
+// is `drawn`; `layout`, where given, then tells where the cells lie.
 sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
                                 compact_layout* layout = nullptr);
 

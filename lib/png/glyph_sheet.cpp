@@ -313,16 +313,10 @@ grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout)
 
 sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
 {
-    sheet = {};
     sheet_layout g;
     const sheet_result laid_out = lay_out_glyph_sheet(set, options, g);
-    if (laid_out != sheet_result::drawn)
-        return laid_out;
-    sheet.width = static_cast<int>(g.width);
-    sheet.height = static_cast<int>(g.height);
-    sheet.pixels.resize(static_cast<std::size_t>(g.width * g.height));
-    draw_sheet_band(set, g, 0, sheet);
-    return sheet_result::drawn;
+    sheet = laid_out == sheet_result::drawn ? whole_picture(sheet_bands(set, g)) : grey_image{};
+    return laid_out;
 }
 
 void draw_dot_row(std::uint8_t* out, std::span<const std::uint8_t> dots, int width, int scale)

@@ -23,3 +23,14 @@ struct grey_bands {
     std::array<bool, 256> greys{};  // every grey the picture shows
     std::function<void(int top, grey_image& band)> draw;
 };
+
+// The picture drawn whole, as a band of all its rows.
+inline grey_image whole_picture(const grey_bands& picture)
+{
+    grey_image whole;
+    whole.width = picture.width;
+    whole.height = picture.height;
+    whole.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    picture.draw(0, whole);
+    return whole;
+}
