@@ -7,6 +7,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -98,19 +99,43 @@ const std::uint8_t* pack_row(const png_plan& plan, const std::uint8_t* pixels)
     return out;
 }
 
-bool call_sink(const byte_sink& sink, const png_byte* data, std::size_t size) noexcept
+// Where the bytes go, and whether the run ran short of memory on the way:
+// libpng's code is left by longjmp, never by an exception, so a shortage is
+// noted here and told once libpng has returned.
+struct png_output {
+    const byte_sink* sink = nullptr;
+    bool short_of_memory = false;
+};
+
+bool call_sink(png_output& out, const png_byte* data, std::size_t size) noexcept
 {
     try {
-        return sink(std::span(data, size));
+        return (*out.sink)(std::span(data, size));
+    } catch (const std::bad_alloc&) {
+        out.short_of_memory = true;
     } catch (...) {
-        return false;
     }
+    return false;
 }
 
 void on_write(png_structp png, png_bytep data, std::size_t size)
 {
-    if (!call_sink(*static_cast<const byte_sink*>(png_get_io_ptr(png)), data, size))
+    if (!call_sink(*static_cast<png_output*>(png_get_io_ptr(png)), data, size))
         png_error(png, "cannot write");
+}
+
+// libpng's memory, through the allocator the rest of the run uses.
+png_voidp on_malloc(png_structp png, png_alloc_size_t size)
+{
+    void* block = ::operator new(size, std::nothrow);
+    if (block == nullptr)
+        static_cast<png_output*>(png_get_mem_ptr(png))->short_of_memory = true;
+    return block;
+}
+
+void on_free(png_structp, png_voidp block)
+{
+    ::operator delete(block);
 }
 
 void on_flush(png_structp) {}
@@ -169,9 +194,10 @@ struct png_writer {
     png_infop info = nullptr;
     png_writer(const png_writer&) = delete;
     png_writer& operator=(const png_writer&) = delete;
-    png_writer()
+    explicit png_writer(png_output& out)
     {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+        png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning, &out, on_malloc,
+                                        on_free);
         if (png != nullptr)
             info = png_create_info_struct(png);
     }
@@ -193,11 +219,18 @@ bool write_png(const grey_bands& picture, const byte_sink& sink)
                         static_cast<std::size_t>(std::min(picture.band_height, picture.height)));
     plan.row = row.data();
     plan.band = &band;
-    png_writer writer;
-    if (writer.info == nullptr)
-        return false;
-    png_set_write_fn(writer.png, const_cast<byte_sink*>(&sink), on_write, on_flush);
-    return write_png(writer.png, writer.info, plan);
+    png_output out{&sink};
+    bool written = false;
+    {
+        png_writer writer(out);
+        if (writer.info != nullptr) {
+            png_set_write_fn(writer.png, &out, on_write, on_flush);
+            written = write_png(writer.png, writer.info, plan);
+        }
+    }
+    if (!written && out.short_of_memory)
+        throw std::bad_alloc();
+    return written;
 }
 
 std::vector<std::uint8_t> encode_png(const grey_image& image)

@@ -15,7 +15,8 @@
 
 // Encodes the picture through `sink` as its bands are drawn. False on
 // failure: a grey not among those declared, an empty picture, libpng's
-// error, or the sink's.
+// error, or the sink's; std::bad_alloc when memory ran out, libpng's or the
+// sink's.
 bool write_png(const grey_bands& picture, const byte_sink& sink);
 
 // The PNG file of a whole picture; empty on failure, or when the picture is
