@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform.h"
@@ -173,39 +174,31 @@ void clear_left_files(const std::string& target)
 
 bool lock_targets(replace_lock& lock, std::span<const char* const> targets, int wait_seconds)
 {
-    struct target_directory {
-        std::string target;
-        std::string identity;
-    };
-    std::vector<target_directory> found;
+    std::vector<std::string> behind;
     for (const char* name : targets) {
-        const std::string target = file_behind(name);
-        directory_lock opened;
-        if (target.empty() || !open_directory_lock(target, opened))
-            continue;
-        found.push_back({target, opened.identity});
-        const bool known = std::any_of(lock.locks.begin(), lock.locks.end(),
-                                       [&](const directory_lock& l) { return l.identity == opened.identity; });
-        if (!known)
-            lock.locks.push_back(std::move(opened));
+        std::string target = file_behind(name);
+        if (!target.empty() && std::find(behind.begin(), behind.end(), target) == behind.end())
+            behind.push_back(std::move(target));
     }
-    std::sort(lock.locks.begin(), lock.locks.end(),
-              [](const directory_lock& a, const directory_lock& b) { return a.identity < b.identity; });
+    std::sort(behind.begin(), behind.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
-    for (directory_lock& l : lock.locks) {
-        if (take_directory_lock(l, {}) != lock_state::busy)
-            continue;
-        // The one line the run adds: the run fails when the wait runs out.
-        std::fprintf(stderr, "%s: waiting for another run in %s (%d seconds at most)\n", lock.program,
-                     l.folder.c_str(), wait_seconds);
-        if (take_directory_lock(l, deadline) == lock_state::busy)
-            return false;
-    }
-    for (const target_directory& t : found) {
-        const bool held = std::any_of(lock.locks.begin(), lock.locks.end(),
-                                      [&](const directory_lock& l) { return l.identity == t.identity && l.held; });
-        if (held)
-            clear_left_files(t.target);
+    for (const std::string& target : behind) {
+        file_turn& turn = lock.turns.emplace_back();
+        // Asked again at short steps: no timer signal comes into the run.
+        lock_state state = take_file_turn(target, turn);
+        if (state == lock_state::busy) {
+            // The one line the run adds: the run fails when the wait runs out.
+            std::fprintf(stderr, "%s: waiting for another run that writes %s (%d seconds at most)\n", lock.program,
+                         target.c_str(), wait_seconds);
+            while (state == lock_state::busy && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                state = take_file_turn(target, turn);
+            }
+            if (state == lock_state::busy)
+                return false;
+        }
+        if (state == lock_state::held)
+            clear_left_files(target);
     }
     return true;
 }

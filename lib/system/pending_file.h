@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <span>
 #include <memory>
 #include <string>
@@ -58,25 +59,25 @@ std::string write_failure_text(const char* shown, const char* target);
 // leave some targets new and the others old.
 bool commit_pending_files(std::span<pending_file* const> files);
 
-// The directory locks of a run that replaces files (see directory_lock), and
-// the program that tells on standard error when it waits for one.
+// The turns of a run that replaces files (see file_turn), and the program
+// that tells on standard error when it waits for one.
 struct replace_lock {
     const char* program;
-    std::vector<directory_lock> locks;
+    std::deque<file_turn> turns;  // never moved: each is watched by its name
     explicit replace_lock(const char* name) : program(name) {}
 };
 
-// How long a run waits for another run in the same directory before it gives up.
+// How long a run waits for another run that replaces the same file before it gives up.
 inline constexpr int lock_wait_seconds = 60;
 
-// Takes the locks of the directories that hold `targets` (behind their
-// links), each directory once and all in one order, so that two runs never
-// wait for each other. A directory that another run holds is waited for,
-// with "PROGRAM: waiting for another run in FOLDER (N seconds at most)" on
-// standard error, for at most `wait_seconds`; false when that ran out.
-// Then clears what earlier runs, killed or crashed, left of those targets
-// (see find_left_files): with the lock held, no other run is writing there.
-// An old target that such a run had moved aside is put back when its name is
-// free; the other files are removed. A directory that cannot be opened for
-// its lock (one the user may not read) is neither locked nor cleared.
+// Takes the turns at replacing `targets` (behind their links), in the order
+// of their names, so that two runs never wait for each other. A turn that
+// another run holds is waited for, with "PROGRAM: waiting for another run
+// that writes FILE (N seconds at most)" on standard error, for at most
+// `wait_seconds`; false when that ran out. Then clears what earlier runs,
+// killed or crashed, left of each target whose turn it holds (see
+// find_left_files): no other run is writing those files. An old target that
+// such a run had moved aside is put back when its name is free; the other
+// files are removed. A target whose directory holds no turn (one the user may
+// not write) is neither waited for nor cleared.
 bool lock_targets(replace_lock& lock, std::span<const char* const> targets, int wait_seconds = lock_wait_seconds);

@@ -35,19 +35,3 @@ void unwatch_temp_file(int slot)
     if (slot >= 0 && slot < watch_slots)
         watched_temp_files[slot].store(nullptr);
 }
-
-directory_lock::directory_lock(directory_lock&& other) noexcept
-    : handle(other.handle), identity(std::move(other.identity)), folder(std::move(other.folder)), held(other.held)
-{
-    other.handle = -1;
-    other.held = false;
-}
-
-directory_lock& directory_lock::operator=(directory_lock&& other) noexcept
-{
-    std::swap(handle, other.handle);
-    std::swap(identity, other.identity);
-    std::swap(folder, other.folder);
-    std::swap(held, other.held);
-    return *this;
-}

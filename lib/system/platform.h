@@ -9,7 +9,6 @@
 // from the command line, which is read wide and kept as UTF-8) is decoded as
 // UTF-8, any other name (the system fonts' Shift_JIS names) as code page 932.
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -81,35 +80,35 @@ bool keep_old_file(const std::string& target, std::string& kept);
 
 void remove_file(const std::string& name);
 
-// An advisory lock on the directory that holds a file. Every run of these
-// programs that replaces files takes the lock of their directory before it
-// reads what it changes and holds it until they are replaced, so no two runs
-// change one file at once, and the holder knows that no other run is writing
-// a temporary file there. A kill or a crash gives the lock up.
-struct directory_lock {
+// A run's turn at replacing a file: taken before the run reads what it
+// changes and held until the file is replaced, so that no two runs replace
+// one file at once, and the holder knows that no other run writes a
+// temporary file of that name. Runs that replace other files, in the same
+// directory too, do not wait for each other. The turn is a file beside the
+// target, ".NAME.~bft-turn", that only a user who may write the directory
+// can make or hold (on POSIX systems an empty file with the directory's write
+// bits and no read bits, under a write lock; on Windows a file open for no
+// one else and deleted when closed): a user who may only read the directory
+// cannot keep a writer waiting. A kill or a crash gives the turn up.
+struct file_turn {
     std::intptr_t handle = -1;
-    std::string identity;  // the same for every name of one directory
-    std::string folder;    // as named, for messages
+    std::string name;  // the turn file's
+    int watch_slot = -1;
     bool held = false;
 
-    directory_lock() = default;
-    directory_lock(directory_lock&& other) noexcept;
-    directory_lock& operator=(directory_lock&& other) noexcept;
-    directory_lock(const directory_lock&) = delete;
-    directory_lock& operator=(const directory_lock&) = delete;
-    ~directory_lock();
+    file_turn() = default;
+    file_turn(const file_turn&) = delete;  // watched by its name's address
+    file_turn& operator=(const file_turn&) = delete;
+    ~file_turn();  // gives the turn up, removing its file
 };
 
-// Opens the lock of the directory that holds `file`; false when it cannot.
-bool open_directory_lock(const std::string& file, directory_lock& lock);
-
-// Whether this run got the lock; `unavailable` where the directory cannot be
-// locked at all, which leaves the run unlocked.
+// Whether this run got the turn; `unavailable` where the directory holds no
+// turn (one this user may not write, say), which leaves the run without one.
 enum class lock_state { held, busy, unavailable };
 
-// Waits until this run holds the opened lock, or until the deadline passed
-// (`busy`); a deadline already past asks once.
-lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline);
+// Asks once for the turn at replacing `target`, without waiting; `turn` is
+// one that holds nothing yet.
+lock_state take_file_turn(const std::string& target, file_turn& turn);
 
 // A file that a run, killed or crashed, could have left beside a target.
 struct left_file {
@@ -119,7 +118,7 @@ struct left_file {
 
 // The files beside `target` whose names have exactly the shape of those that
 // create_temp_file and keep_old_file give it, and that are plain files of
-// this user. Only a run that holds the directory's lock may act on them.
+// this user. Only a run that holds the target's turn may act on them.
 std::vector<left_file> find_left_files(const std::string& target);
 
 // Removes such a file unless a run that still writes it holds it.

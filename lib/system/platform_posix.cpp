@@ -375,46 +375,116 @@ exit_signal_guard::~exit_signal_guard()
         sigprocmask(SIG_SETMASK, &unguarded_mask, nullptr);
 }
 
-directory_lock::~directory_lock()
+file_turn::~file_turn()
 {
-    // Closing the directory gives up the lock.
-    if (handle >= 0)
+    if (handle < 0)
+        return;
+    {
+        // The name goes before the lock: a run that gets the lock then finds
+        // the name gone and makes a turn of its own. No signal comes between
+        // the two to remove a name that another run holds by then.
+        const exit_signal_guard held_back;
+        if (held)
+            unlink(name.c_str());
+        unwatch_temp_file(watch_slot);
         close(static_cast<int>(handle));
+    }
 }
 
-bool open_directory_lock(const std::string& file, directory_lock& lock)
+namespace {
+
+// A write lock on the whole file, which only a descriptor open for writing
+// can take; given up when the file is closed.
+bool lock_for_writing(int fd)
 {
-    const int fd = open(directory_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            close(fd);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    if (fcntl(fd, F_OFD_SETLK, &whole) == 0)
+        return true;
+    // A kernel or file system without locks of the open file: the process's
+    // own, which no other descriptor of this file in the run could drop.
+    if (errno != EINVAL)
         return false;
-    }
-    directory_lock opened;
-    opened.handle = fd;
-    opened.identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    opened.folder = directory_of(file);
-    lock = std::move(opened);
-    return true;
+#endif
+    return fcntl(fd, F_SETLK, &whole) == 0;
 }
 
-lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline)
+bool same_file(const struct stat& a, const struct stat& b)
 {
-    if (lock.handle < 0)
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+lock_state take_file_turn(const std::string& target, file_turn& turn)
+{
+    const std::string dir_name = directory_of(target);
+    // Named before the file is made: no allocation can fail with the file made.
+    turn.name = dir_name + "/." + base_of(target) + "." + turn_marker;
+    const std::string& name = turn.name;
+    struct stat dir {};
+    if (stat(dir_name.c_str(), &dir) != 0)
         return lock_state::unavailable;
-    // Asked again at short steps: no timer signal comes into the run.
-    for (;;) {
-        if (flock(static_cast<int>(lock.handle), LOCK_EX | LOCK_NB) == 0) {
-            lock.held = true;
-            return lock_state::held;
+    // Writable by those who may write the directory, readable by nobody: no
+    // one else can open it to lock it.
+    const mode_t bits = (dir.st_mode & 0222) != 0 ? dir.st_mode & 0222 : 0200;
+    // A turn given up between our looks is asked for again at once. No
+    // signal comes between making the file and watching it.
+    const exit_signal_guard held_back;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bits);
+        const bool made = fd >= 0;
+        if (made) {
+            fchmod(fd, bits);
+            // Its group is the directory's, whose members may write there.
+            if (fchown(fd, static_cast<uid_t>(-1), dir.st_gid) != 0)
+                errno = 0;
+        } else {
+            if (errno != EEXIST)
+                return lock_state::unavailable;
+            fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno == ENOENT)
+                    continue;
+                return lock_state::unavailable;
+            }
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        struct stat held {};
+        struct stat named {};
+        // A turn this run made and cannot hold goes again, unless another
+        // run has it by now.
+        const auto unavailable = [&] {
+            if (made && lstat(name.c_str(), &named) == 0 && same_file(held, named))
+                unlink(name.c_str());
+            close(fd);
             return lock_state::unavailable;
-        if (std::chrono::steady_clock::now() >= deadline)
+        };
+        // Only an empty file is a turn: a file of a user's under the name is
+        // neither locked nor ever removed. One that a file system without
+        // modes (FAT) shows as readable stays so.
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_size != 0)
+            return unavailable();
+        if (!lock_for_writing(fd)) {
+            if (errno != EAGAIN && errno != EACCES)
+                return unavailable();
+            close(fd);
             return lock_state::busy;
-        usleep(20000);
+        }
+        // The run that held it may have given it up, and removed its name,
+        // between our open and our lock.
+        if (lstat(name.c_str(), &named) != 0 || !same_file(held, named)) {
+            close(fd);
+            continue;
+        }
+        // A signal that ends the run removes the name with the temporary files.
+        turn.handle = fd;
+        turn.held = true;
+        turn.watch_slot = watch_temp_file(turn.name.c_str());
+        return lock_state::held;
     }
+    return lock_state::busy;
 }
 
 std::vector<left_file> find_left_files(const std::string& target)

@@ -29,6 +29,8 @@ void catch_exit_signals();
 // are ever taken for leftovers.
 inline constexpr char new_marker[] = "~bft-new-";
 inline constexpr char old_marker[] = "~bft-old-";
+// ".NAME.~bft-turn": a run's turn at replacing NAME (see file_turn).
+inline constexpr char turn_marker[] = "~bft-turn";
 inline constexpr std::size_t random_length = 6;
 
 // Which marker `name` carries after `prefix` (".NAME."), followed by exactly

@@ -225,62 +225,36 @@ void remove_file(const std::string& name)
 exit_signal_guard::exit_signal_guard() {}
 exit_signal_guard::~exit_signal_guard() {}
 
-directory_lock::~directory_lock()
+file_turn::~file_turn()
 {
-    if (handle == -1)
-        return;
-    const auto mutex = reinterpret_cast<HANDLE>(handle);
-    if (held)
-        ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    // Closing the turn's file deletes it.
+    if (handle != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-bool open_directory_lock(const std::string& file, directory_lock& lock)
+lock_state take_file_turn(const std::string& target, file_turn& turn)
 {
-    std::string dir = split_name(file).first;
-    if (dir.empty())
-        dir.push_back('.');
-    const HANDLE handle = CreateFileW(wide_name(dir).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    CloseHandle(handle);
-    if (!known)
-        return false;
-    const std::string identity = std::to_string(info.dwVolumeSerialNumber) + "-" +
-                                 std::to_string(info.nFileIndexHigh) + "-" + std::to_string(info.nFileIndexLow);
-    // A named mutex stands for the directory: Windows gives it up when the
-    // process ends, however it ends. Shared by every session where this user
-    // may, by the user's own session otherwise.
-    HANDLE mutex = nullptr;
-    for (const char* space : {"Global\\", "Local\\"}) {
-        const std::string name = std::string(space) + "bitmap-font-tools-" + identity;
-        mutex = CreateMutexW(nullptr, FALSE, wide_name(name).c_str());
-        if (mutex != nullptr)
-            break;
+    const auto [dir, base] = split_name(target);
+    // Named before the file is made: no allocation can fail with the file made.
+    turn.name = dir + "." + base + "." + turn_marker;
+    const std::wstring name = wide_name(turn.name);
+    // Shared with no one and deleted when closed, by Windows whenever the
+    // process ends: the file is the turn, and only a user who may create
+    // files in the directory can hold it.
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        turn.handle = reinterpret_cast<std::intptr_t>(handle);
+        turn.held = true;
+        return lock_state::held;
     }
-    if (mutex == nullptr)
-        return false;
-    directory_lock opened;
-    opened.handle = reinterpret_cast<std::intptr_t>(mutex);
-    opened.identity = identity;
-    opened.folder = dir;
-    lock = std::move(opened);
-    return true;
-}
-
-lock_state take_directory_lock(directory_lock& lock, std::chrono::steady_clock::time_point deadline)
-{
-    if (lock.handle == -1)
-        return lock_state::unavailable;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const DWORD wait = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
-    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(lock.handle), wait);
-    lock.held = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-    return lock.held ? lock_state::held : result == WAIT_TIMEOUT ? lock_state::busy : lock_state::unavailable;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_SHARING_VIOLATION)
+        return lock_state::busy;
+    // A turn given up but not deleted yet refuses access.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return lock_state::busy;
+    return lock_state::unavailable;
 }
 
 std::vector<left_file> find_left_files(const std::string& target)

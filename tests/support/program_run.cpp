@@ -154,6 +154,12 @@ run_result run_in(const scratch_dir& dir, const std::string& program, const std:
 
 pid_t start_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args)
 {
+    return start_logged_in(dir, program, args, "");
+}
+
+pid_t start_logged_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                      const std::string& err)
+{
     std::vector<char*> argv = argv_of(program, args);
     const pid_t pid = fork();
     if (pid < 0)
@@ -162,6 +168,11 @@ pid_t start_in(const scratch_dir& dir, const std::string& program, const std::ve
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
+        if (!err.empty()) {
+            const int log = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (log < 0 || dup2(log, STDERR_FILENO) < 0)
+                _exit(202);
+        }
         if (chdir(dir.path.c_str()) != 0)
             _exit(201);
         execv(program.c_str(), argv.data());

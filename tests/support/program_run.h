@@ -111,6 +111,9 @@ private:
 // several at once or signals one; wait_for gives its status as run_result
 // tells it.
 pid_t start_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args);
+// The same, its standard error written to the file `err`.
+pid_t start_logged_in(const scratch_dir& dir, const std::string& program, const std::vector<std::string>& args,
+                      const std::string& err);
 int wait_for(pid_t pid);
 
 // The unprivileged user and group of the tests that need a second user.

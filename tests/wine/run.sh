@@ -152,10 +152,10 @@ port_run() {
     (cd "$port/$side/$name" && $run convert/glyphport "$@" < "$stdin" > "../$name.out" 2> "../$name.err"
         echo $? > "../$name.status")
 }
-# The same messages but for a wait for the folder's turn: under Wine a run
+# The same messages but for a wait for a file's turn: under Wine a run
 # that has just ended may hold it a moment longer, and the next one says so.
 same_messages() {
-    cmp -s <(grep -v ': waiting for another run in ' "$1") <(grep -v ': waiting for another run in ' "$2")
+    cmp -s <(grep -v ': waiting for another run that writes ' "$1") <(grep -v ': waiting for another run that writes ' "$2")
 }
 # port NAME STATUS [< FILE] ARGS...: both builds run glyphport ARGS; the Linux
 # one must end with STATUS, so that a case cannot pass by failing alike.
