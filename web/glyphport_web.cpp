@@ -3,6 +3,8 @@
 // sheet between runs.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,25 @@
 #include "code_selection.h"
 #include "platform.h"
 #include "programs.h"
+
+// The module is built without exceptions, so std::bad_alloc could not reach
+// the program's handler: a failed allocation says what the native program
+// says and ends the instance, which the worker then replaces.
+void* operator new(std::size_t size)
+{
+    if (void* block = std::malloc(size > 0 ? size : 1))
+        return block;
+    std::fputs("glyphport: out of memory\n", stderr);
+    std::abort();
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
 
 namespace {
 

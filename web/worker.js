@@ -22,12 +22,23 @@ function start() {
   });
 }
 
-// glyphport's run with these arguments: its status and what it said.
+// glyphport's run with these arguments: its status and what it said. The
+// module has no exceptions, so running out of memory cannot reach the
+// program's own handler: the module says "glyphport: out of memory" as the
+// native program does and aborts, and that instance is of no more use. The
+// run then fails as glyphport fails, and the next one starts afresh.
 function glyphport(args) {
   messages = [];
-  const status = instance.callMain(args);
-  return {status, messages};
+  try {
+    return {status: instance.callMain(args), messages};
+  } catch (error) {
+    if (!messages.includes(out_of_memory))
+      throw error;
+    instance = null;
+    return {status: 1, messages: messages.filter((line) => !line.startsWith('Aborted('))};
+  }
 }
+const out_of_memory = 'glyphport: out of memory';
 
 // A gzip font is inflated once, by the browser, instead of by the module in
 // every run; glyphport reads the result as it reads the plain file. What the browser will not inflate whole (a damaged
@@ -66,10 +77,11 @@ async function gunzipped(bytes) {
   }
 }
 
-async function convert(request) {
-  const say = (message, transfer) => postMessage({run: request.run, ...message}, transfer || []);
+// An instance with the request's files in its file system; the font, once
+// inflated, is kept for an instance that replaces one out of memory.
+async function fresh(request, font) {
   instance = null;
-  const [started, font] = await Promise.all([prepared || start(), gunzipped(request.bytes)]);
+  const [started, bytes] = await Promise.all([prepared || start(), font || gunzipped(request.bytes)]);
   prepared = null;
   instance = started;
   const fs = instance.FS;
@@ -79,13 +91,23 @@ async function convert(request) {
   fs.chdir('/fonts');
   for (const file of request.files)
     fs.writeFile(file.name, new Uint8Array(file.bytes));
-  fs.writeFile(request.name, font);
+  fs.writeFile(request.name, bytes);
+  return bytes;
+}
+
+async function convert(request) {
+  const say = (message, transfer) => postMessage({run: request.run, ...message}, transfer || []);
+  const font = await fresh(request);
   for (const {id, kind, output, title, sheet, args} of request.runs) {
     say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
+    if (!instance)
+      await fresh(request, font);
+    const fs = instance.FS;
     const before = new Set(fs.readdir('.'));
     const run = glyphport([...args, '--', request.name, output]);
-    // What the run wrote, as data: the counts and warnings beside its lines.
-    const report = JSON.parse(instance.UTF8ToString(instance._web_report()));
+    // What the run wrote, as data: the counts and warnings beside its lines;
+    // nothing of a run that ran out of memory.
+    const report = instance ? JSON.parse(instance.UTF8ToString(instance._web_report())) : null;
     // The file goes to the page as a URL of this worker's, which ends with
     // it, and the sheet as its rows: no copy of either is left in the page
     // for its collector to find.
@@ -117,11 +139,13 @@ async function convert(request) {
     const name = sheet.output.replace(/\.png$/, '-preview.png');
     const args = sheet.args.filter((arg) => arg !== '--full' || request.width !== 'both');
     say({type: 'progress', text: 'Drawing the test string…'});
+    if (!instance)
+      await fresh(request, font);
     const run = glyphport([...args, '--preview', request.preview, '--', request.name, name]);
     let bytes = null;
     if (run.status === 0) {
-      bytes = fs.readFile(name);
-      fs.unlink(name);
+      bytes = instance.FS.readFile(name);
+      instance.FS.unlink(name);
     }
     say({type: 'preview', messages: run.messages, bytes}, bytes ? [bytes.buffer] : []);
   }
@@ -235,7 +259,10 @@ onmessage = async (event) => {
       await convert(request);
     } catch (error) {
       instance = null;
-      postMessage({run: request.run, type: 'crashed', error: String(error && error.message || error)});
+      // The worker's own arrays (a font's copy, a file system's file) that
+      // cannot grow fail with a RangeError.
+      const text = error instanceof RangeError ? 'out of memory' : String(error && error.message || error);
+      postMessage({run: request.run, type: 'crashed', error: text});
     }
   }
 };

@@ -527,6 +527,11 @@ def main():
             keep = os.path.join(work, 'keep.txt')
             with open(keep, 'w', encoding='utf-8') as f:
                 f.write('漢字の\nテキスト\n')
+            # Just under the 256 MiB that a font may have, nearly all one letter.
+            long_text = os.path.join(work, 'long.txt')
+            with open(long_text, 'wb') as f:
+                f.write('温'.encode())
+                f.write(b'A' * (268435000 - 3))
             cases = [
                 ('the sample FONTX2', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'shnmk16min.fnt', {}, []),
                 ('a Debian PCF', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'shnmk16.pcf.gz', {}, []),
@@ -563,6 +568,8 @@ def main():
                  ['--range', '3021-307E', '--compact', '--columns', '10', '--labels', 'sjis']),
                 ('characters from a file', '/usr/share/fonts/X11/misc/shnmk16.pcf.gz', 'text-file.pcf.gz',
                  {'text-file': keep}, ['--text-file', 'keep.txt']),
+                ('characters from a file of 256 MiB', os.path.join(ROOT, 'samples/shnmk16min.fnt'), 'long-text.fnt',
+                 {'text-file': long_text}, ['--text-file', 'long.txt']),
                 ('a JPEG named .ttf', jpeg, 'photo.ttf', {}, []),
                 ('a gzip font cut short', cut, 'cut.pcf.gz', {}, []),
                 ('a gzip font of two members', twice, 'twice.pcf.gz', {}, []),
