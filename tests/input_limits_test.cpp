@@ -124,6 +124,10 @@ TEST(MemoryPeak, FollowsWhatTheInputHolds)
     };
     const std::string glyphport = "'" + glyphport_path + "'";
     const peak_case cases[] = {
+        {"a text file of 64 MiB of one letter",
+         "yes あ | head -c 67108864 > text.txt && " + glyphport + " --text-file text.txt font.fnt out.fnt",
+         0, 32 << 10},
+        {"a compact sheet of 72 million pixels", glyphport + " --compact --scale 6 font.fnt out.png", 0, 40 << 10},
         {"an endless standard input", "cat /dev/zero | " + glyphport + " - out.fnt", 1, (256 + 24) << 10},
     };
     for (const peak_case& c : cases) {

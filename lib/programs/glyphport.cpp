@@ -50,18 +50,8 @@ std::optional<code_selection> codes_to_keep(const command_line& cl)
 {
     code_selection keep = cl.keep;
     for (const std::string& name : cl.text_files) {
-        loaded_input file = load_input(name);
-        port_error& error = file.error;
-        const text_characters text = characters_of_text(file.image);
-        if (!error && text.bad_offset >= 0)
-            error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
-        else if (!error && text.characters.empty())
-            error.failure = port_failure::no_character_to_keep;
-        else if (error && kind_of_file(name.c_str()) == file_kind::regular) {
-            std::error_code failed;
-            if (std::filesystem::file_size(name, failed) == 0 && !failed)
-                error = {port_failure::no_character_to_keep, {}};
-        }
+        port_error error;
+        const text_characters text = read_text_file(name, error);
         if (error) {
             say(name, error);
             return std::nullopt;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "pending_file.h"
@@ -31,6 +33,60 @@ loaded_input load_input(const std::string& name)
     else if (!load_failure_text(why).empty())
         out.error = {port_failure::load_refused, load_failure_text(why)};
     return out;
+}
+
+namespace {
+
+struct stream_closer {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+}  // namespace
+
+text_characters read_text_file(const std::string& name, port_error& error)
+{
+    error = {};
+    const bool standard_input = name == "-";
+    if (!standard_input) {
+        const file_kind kind = kind_of_file(name.c_str());
+        if (kind != file_kind::regular) {
+            error.failure = kind == file_kind::missing ? port_failure::no_such_file : port_failure::not_regular_file;
+            return {};
+        }
+    }
+    errno = 0;
+    const std::unique_ptr<std::FILE, stream_closer> opened(standard_input ? nullptr : open_file(name.c_str(), "rb"));
+    std::FILE* const stream = standard_input ? stdin : opened.get();
+    if (stream == nullptr) {
+        error = {port_failure::unreadable, {}};
+        return {};
+    }
+    text_reader reader;
+    std::vector<std::uint8_t> piece(std::size_t{1} << 16);
+    std::size_t length = 0;
+    for (;;) {
+        const std::size_t got = std::fread(piece.data(), 1, piece.size(), stream);
+        length += got;
+        read_text(reader, std::span(piece).first(got));
+        if (length > max_font_file_size) {
+            error = {port_failure::load_refused, load_failure_text(load_failure::too_large)};
+            return {};
+        }
+        if (got < piece.size())
+            break;
+    }
+    if (std::ferror(stream)) {
+        error.failure = port_failure::unreadable;
+        return {};
+    }
+    text_characters text = text_read(reader);
+    if (length == 0 && standard_input)
+        error.failure = port_failure::empty_standard_input;
+    else if (text.bad_offset >= 0)
+        error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
+    else if (text.characters.empty())
+        error.failure = port_failure::no_character_to_keep;
+    return error ? text_characters{} : text;
 }
 
 port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,

@@ -9,6 +9,7 @@
 #include "byte_sink.h"
 #include "file_image.h"
 #include "port_error.h"
+#include "text_characters.h"
 
 // A file read whole, or why it cannot be.
 struct loaded_input {
@@ -18,6 +19,12 @@ struct loaded_input {
 
 // The file of that name, or standard input for "-".
 loaded_input load_input(const std::string& name);
+
+// The characters of a text file, or of standard input for "-", read a piece
+// at a time: its length costs no memory. Empty, with the reason, when it
+// cannot be read, is larger than a font may be, is no UTF-8 or holds no
+// character to keep.
+text_characters read_text_file(const std::string& name, port_error& error);
 
 // Writes the output through `write`, to standard output for "-" or to a file
 // that replaces its target only once complete; why it could not: a failed

@@ -201,8 +201,9 @@ planned_file png_of(const std::string& name, grey_image picture)
             }};
 }
 
-// A compact sheet, of a subset, is drawn whole; a plane's sheet a band at a
-// time.
+// A sheet is drawn a band at a time as it is encoded, a compact one as the
+// plane's: its memory does not grow with the picture. A preview of a text is
+// drawn whole.
 output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* const> sets)
 {
     output_plan out;
@@ -221,16 +222,17 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
     if (!plane_sheet(cl)) {
         compact_sheet_options compact_options = cl.compact_options;
         compact_options.scale = options.scale;
-        grey_image sheet;
         compact_layout cells;
-        const sheet_result drawn = draw_compact_sheet(set, compact_options, sheet, &cells);
-        if (drawn != sheet_result::drawn) {
-            out.error = sheet_error(drawn);
+        const sheet_result laid_out = lay_out_compact_sheet(set, compact_options, cells);
+        if (laid_out != sheet_result::drawn) {
+            out.error = sheet_error(laid_out);
             return out;
         }
         if (compact_sheet_observer != nullptr)
             compact_sheet_observer(cells);
-        out.files.push_back(png_of(cl.output, std::move(sheet)));
+        out.files.push_back({cl.output, [&set, cells = std::move(cells)](const byte_sink& sink) {
+                                 return write_png(compact_sheet_bands(set, cells), sink);
+                             }});
         return out;
     }
     sheet_layout layout;
