@@ -257,6 +257,41 @@ TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
         << verbose.err;
 }
 
+// The output is never the font or a text read: under its own name, another
+// spelling of it, a symbolic or a hard link, or as standard input, the run
+// is refused as cp refuses, before it reads anything (a text file that is
+// missing is not looked for), and every file stays as it was.
+TEST(glyphport, never_writes_over_its_input_however_named)
+{
+    scratch_dir dir;
+    write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));
+    write_file(dir / "keep.txt", bytes{0xE3, 0x80, 0x81});
+    fs::create_symlink("zen.fnt", dir / "link.fnt");
+    fs::create_hard_link(dir / "zen.fnt", dir / "hard.fnt");
+    const auto before = snapshot(dir.path);
+    const std::string program = "'" + glyphport_path + "'";
+    struct same_case {
+        std::string command;
+        std::string err;
+    };
+    const same_case cases[] = {
+        {program + " --text 、 zen.fnt zen.fnt", "glyphport: zen.fnt: the same file as the input zen.fnt\n"},
+        {program + " --text-file absent.txt zen.fnt ./zen.fnt",
+         "glyphport: ./zen.fnt: the same file as the input zen.fnt\n"},
+        {program + " --text 、 zen.fnt link.fnt", "glyphport: link.fnt: the same file as the input zen.fnt\n"},
+        {program + " --text 、 link.fnt hard.fnt", "glyphport: hard.fnt: the same file as the input link.fnt\n"},
+        {program + " --text 、 - zen.fnt < hard.fnt", "glyphport: zen.fnt: the same file as the standard input\n"},
+        {program + " --text-file keep.txt --to fontx2 zen.fnt keep.txt",
+         "glyphport: keep.txt: the same file as the text file keep.txt\n"},
+    };
+    for (const same_case& c : cases) {
+        const full_run_result run = run_program_in(dir.path, "/bin/sh", {"-c", c.command});
+        EXPECT_EQ(run.status, 1) << c.command;
+        EXPECT_EQ(run.err, c.err) << c.command;
+        EXPECT_EQ(snapshot(dir.path), before) << c.command;
+    }
+}
+
 // Runs a shell command in `dir`; its status.
 int shell_in(const scratch_dir& dir, const std::string& command)
 {

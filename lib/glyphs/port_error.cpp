@@ -100,6 +100,8 @@ std::string port_error_text(const port_error& error)
         return "no output could be made of the glyphs";
     case port_failure::cannot_encode_sheet:
         return "cannot encode the sheet";
+    case port_failure::output_is_input:
+        return "the same file as " + detail;
     case port_failure::cannot_write:
         return detail.empty() ? "cannot write it" : "cannot write it: " + detail;
     }

@@ -54,6 +54,7 @@ enum class port_failure {
     text_not_utf8,       // detail: the offset of the first bad byte
     no_character_to_keep,
     // The output.
+    output_is_input,     // detail: which input, and its name
     no_output,
     sheet_refused,       // detail: the sheet's own reason
     cannot_encode_sheet,

@@ -236,6 +236,16 @@ bool read_preview_file(command_line& cl)
 
 int run(command_line cl)
 {
+    // Writing over the font or a text would lose it: refused before either is read.
+    std::vector<std::string> texts = cl.text_files;
+    if (!cl.preview_file.empty())
+        texts.push_back(cl.preview_file);
+    for (const std::string& output : {cl.output, cl.both ? half_width_output(cl.output) : std::string("-")}) {
+        if (const port_error same = output_among_inputs(output, cl.input, texts)) {
+            say(output, same);
+            return status_error;
+        }
+    }
     const std::optional<code_selection> keep = codes_to_keep(cl);
     if (!keep || !read_preview_file(cl))
         return status_error;

@@ -89,6 +89,25 @@ text_characters read_text_file(const std::string& name, port_error& error)
     return error ? text_characters{} : text;
 }
 
+port_error output_among_inputs(const std::string& output, const std::string& input,
+                               const std::vector<std::string>& text_files)
+{
+    if (output == "-")
+        return {};
+    const std::string written = file_identity(output.c_str());
+    if (written.empty())
+        return {};
+    const auto same = [&](const std::string& name) {
+        return file_identity(name == "-" ? nullptr : name.c_str()) == written;
+    };
+    if (same(input))
+        return {port_failure::output_is_input, input == "-" ? "the standard input" : "the input " + input};
+    for (const std::string& name : text_files)
+        if (same(name))
+            return {port_failure::output_is_input, "the text file " + name};
+    return {};
+}
+
 port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
                         const port_error& gave_up)
 {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "byte_sink.h"
 #include "file_image.h"
@@ -25,6 +26,12 @@ loaded_input load_input(const std::string& name);
 // cannot be read, is larger than a font may be, is no UTF-8 or holds no
 // character to keep.
 text_characters read_text_file(const std::string& name, port_error& error);
+
+// Why the output may not be written before anything is read: it is the
+// input, or one of the text files, under whatever name (a link to it
+// included); nothing when it is none of them.
+port_error output_among_inputs(const std::string& output, const std::string& input,
+                               const std::vector<std::string>& text_files);
 
 // Writes the output through `write`, to standard output for "-" or to a file
 // that replaces its target only once complete; why it could not: a failed

@@ -39,6 +39,11 @@ std::FILE* open_regular_file(const char* name);
 // What the name denotes, following symbolic links.
 file_kind kind_of_file(const char* name);
 
+// What tells one file from every other, the same for each of its names (its
+// links, hard or symbolic, included); empty where the name denotes no file.
+// A null name asks about standard input.
+std::string file_identity(const char* name);
+
 // True for a directory (behind any links), for messages that say so.
 bool is_directory(const char* name);
 

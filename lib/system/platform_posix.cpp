@@ -245,6 +245,14 @@ file_kind kind_of_file(const char* name)
     return S_ISREG(st.st_mode) ? file_kind::regular : file_kind::other;
 }
 
+std::string file_identity(const char* name)
+{
+    struct stat st {};
+    if ((name == nullptr ? fstat(STDIN_FILENO, &st) : stat(name, &st)) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 bool is_directory(const char* name)
 {
     struct stat st {};

@@ -140,6 +140,25 @@ file_kind kind_of_file(const char* name)
                                                                                  : file_kind::regular;
 }
 
+std::string file_identity(const char* name)
+{
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    if (name != nullptr)
+        handle = CreateFileW(wide_name(name).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
+        return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    if (name != nullptr)
+        CloseHandle(handle);
+    if (!known)
+        return {};
+    return std::to_string(info.dwVolumeSerialNumber) + "-" + std::to_string(info.nFileIndexHigh) + "-" +
+           std::to_string(info.nFileIndexLow);
+}
+
 bool is_directory(const char* name)
 {
     const DWORD attributes = GetFileAttributesW(wide_name(name).c_str());
