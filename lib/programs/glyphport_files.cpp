@@ -130,11 +130,11 @@ port_error write_output(const std::string& name, const std::function<bool(const 
             fail();
         return written && !failed ? port_error{} : not_written();
     }
-    // Runs that replace files in one folder take turns.
+    // Runs that replace one file take turns.
     replace_lock lock("glyphport");
     const char* const targets[] = {name.c_str()};
     if (!lock_targets(lock, targets))
-        return {port_failure::cannot_write, "another run kept its folder busy"};
+        return {port_failure::cannot_write, "another run that writes it kept its turn"};
     errno = 0;
     pending_file file;
     if (!open_pending_file(file, name.c_str())) {
@@ -168,7 +168,7 @@ std::pair<std::string, port_error> write_outputs(std::span<const output_file> fi
     for (const output_file& file : files)
         targets.push_back(file.name.c_str());
     if (!lock_targets(lock, targets))
-        return {files[0].name, {port_failure::cannot_write, "another run kept its folder busy"}};
+        return {files[0].name, {port_failure::cannot_write, "another run that writes it kept its turn"}};
     std::vector<pending_file> pending(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         errno = 0;
