@@ -257,6 +257,26 @@ TEST(glyphport, characters_the_set_cannot_hold_or_the_font_lacks_are_named)
         << verbose.err;
 }
 
+// When no character of a text is kept, the run says why of each, as it does
+// when some are: here one is in neither set and one belongs to the other,
+// which is told without -v too, since it is why nothing was written.
+TEST(glyphport, says_why_no_character_of_the_text_was_kept)
+{
+    scratch_dir dir;
+    write_file(dir / "zen.fnt", fontx2_zenkaku(16, 16, {{0x8140, 0x8142}}));
+    const std::string why = "glyphport: zen.fnt: warning: 1 character of the text is in neither JIS X 0208 nor JIS "
+                            "X 0201: U+1F600 \xF0\x9F\x98\x80\n"
+                            "glyphport: zen.fnt: 1 character of the text belongs to the half-width set: U+0041 A\n"
+                            "glyphport: zen.fnt: no glyph of the set for the characters chosen\n";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-v", "--text", "A\xF0\x9F\x98\x80", "zen.fnt", "o.fnt"},
+                                                 std::vector<std::string>{"--text", "A\xF0\x9F\x98\x80", "zen.fnt", "o.fnt"}}) {
+        const full_run_result run = glyphport(dir, args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.err, why) << args[0];
+        EXPECT_FALSE(fs::exists(dir / "o.fnt"));
+    }
+}
+
 // The output is never the font or a text read: under its own name, another
 // spelling of it, a symbolic or a hard link, or as standard input, the run
 // is refused as cp refuses, before it reads anything (a text file that is
@@ -678,7 +698,8 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case{"text_and_font_on_standard_input", {"--text-file", "-", "-", "out.fnt"}, 2,
                      "glyphport: standard input cannot give both the font and the text"},
         failure_case{"no_character_of_the_text_in_the_set", {"--text", "é", "zen.fnt", "old.fnt"}, 1,
-                     "glyphport: zen.fnt: no glyph of the set for the characters chosen"},
+                     "glyphport: zen.fnt: warning: 1 character of the text is in neither JIS X 0208 nor JIS X 0201: "
+                     "U+00E9 é"},
         failure_case{"bad_hinting", {"--hinting", "light", "zen.fnt", "out.fnt"}, 2,
                      "glyphport: --hinting takes none, auto or font"},
         failure_case{"bad_encoding", {"--encoding", "sjis", "zen.fnt", "out.bdf"}, 2,

@@ -74,7 +74,7 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     return text;
 }
 
-std::vector<std::string> text_warnings(bool verbose, const code_selection& keep,
+std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
                                        std::span<const source_glyphs* const> sources)
 {
     std::vector<std::string> lines;
@@ -117,7 +117,7 @@ std::vector<std::string> text_warnings(bool verbose, const code_selection& keep,
         lines.push_back("warning: " + counted(lacking.size(), "character") + " of the text " +
                         (lacking.size() == 1 ? "has" : "have") + " no glyph in the font" +
                         character_list(lacking, shown));
-    if (!other_set.empty() && verbose)
+    if (!other_set.empty() && (verbose || none_kept))
         lines.push_back(counted(other_set.size(), "character") + " of the text " +
                         (other_set.size() == 1 ? "belongs" : "belong") + " to the " +
                         (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +

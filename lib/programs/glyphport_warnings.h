@@ -25,8 +25,10 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
 
 // The warnings of the characters of the text that none of the sets read has
 // a place for, or whose set the font has no glyph for; `verbose` names them
-// all, and, of a run of one set, those the other set holds.
-std::vector<std::string> text_warnings(bool verbose, const code_selection& keep,
+// all. Of a run of one set, those the other set holds are told with
+// `verbose`, and where no glyph is kept at all (`none_kept`), which they may
+// be why.
+std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
                                        std::span<const source_glyphs* const> sources);
 
 // What the readers of the sets must say on every run, before a failure it
