@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,38 @@ INSTANTIATE_TEST_SUITE_P(glyph_image, placement,
                              return name;
                          });
 
+// Places `image` at every left offset of `lefts` and top of `tops` in a cell
+// of cell_width x cell_height, and expects the dots of `dots` (the image's,
+// stored top down, `stride` bytes a row) where they fall inside, and clipping
+// reported where one falls outside.
+void expect_placed_dot_by_dot(const glyph_image& image, const std::vector<std::uint8_t>& dots, int stride,
+                              int cell_width, int cell_height, std::pair<int, int> lefts, std::pair<int, int> tops)
+{
+    for (int top = tops.first; top <= tops.second; ++top) {
+        for (int left = lefts.first; left <= lefts.second; ++left) {
+            std::vector<std::uint8_t> cell(static_cast<std::size_t>((cell_width + 7) / 8 * cell_height));
+            std::string expected(static_cast<std::size_t>(cell_width * cell_height), '.');
+            bool outside = false;
+            for (int y = 0; y < image.rows; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    if ((dots[static_cast<std::size_t>(stride * y + x / 8)] & (0x80 >> (x % 8))) == 0)
+                        continue;
+                    const int cx = left + x;
+                    const int cy = top + y;
+                    if (cx < 0 || cx >= cell_width || cy < 0 || cy >= cell_height)
+                        outside = true;
+                    else
+                        expected[static_cast<std::size_t>(cy * cell_width + cx)] = '#';
+                }
+            EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, cell_width, cell_height), outside)
+                << left << "," << top << ", pitch " << image.pitch;
+            std::string actual = cell_text(cell, cell_width, cell_height);
+            std::erase(actual, '\n');
+            EXPECT_EQ(actual, expected) << left << "," << top << ", pitch " << image.pitch;
+        }
+    }
+}
+
 TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
 {
     // A 13 x 5 glyph of irregular dots in a 20 x 6 cell, at every left
@@ -77,30 +110,8 @@ TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
     const std::vector<std::uint8_t> padded = {0xF3, 0xAF, 0x5C, 0x3F, 0x81, 0xF9, 0x00, 0x07, 0xFF, 0xFC};
     const std::vector<std::uint8_t> upward = {0xFF, 0xF8, 0x00, 0x00, 0x81, 0xF8, 0x5C, 0x38, 0xF3, 0xA8};
     for (const glyph_image& image :
-         {glyph_image{glyph, 13, 5, 0, 2}, glyph_image{padded, 13, 5, 0, 2}, glyph_image{upward, 13, 5, 8, -2}}) {
-        for (int top = -5; top <= 6; ++top) {
-            for (int left = -14; left <= 21; ++left) {
-                std::vector<std::uint8_t> cell(3 * 6);
-                std::string expected(20 * 6, '.');
-                bool outside = false;
-                for (int y = 0; y < 5; ++y)
-                    for (int x = 0; x < 13; ++x) {
-                        if ((glyph[static_cast<std::size_t>(2 * y + x / 8)] & (0x80 >> (x % 8))) == 0)
-                            continue;
-                        const int cx = left + x;
-                        const int cy = top + y;
-                        if (cx < 0 || cx >= 20 || cy < 0 || cy >= 6)
-                            outside = true;
-                        else
-                            expected[static_cast<std::size_t>(cy * 20 + cx)] = '#';
-                    }
-                EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 20, 6), outside) << left << "," << top;
-                std::string actual = cell_text(cell, 20, 6);
-                std::erase(actual, '\n');
-                EXPECT_EQ(actual, expected) << left << "," << top << ", pitch " << image.pitch;
-            }
-        }
-    }
+         {glyph_image{glyph, 13, 5, 0, 2}, glyph_image{padded, 13, 5, 0, 2}, glyph_image{upward, 13, 5, 8, -2}})
+        expect_placed_dot_by_dot(image, glyph, 2, 20, 6, {-14, 21}, {-5, 6});
 }
 
 TEST(glyph_image, places_wide_rows_at_every_bit_offset_as_dot_by_dot)
@@ -108,40 +119,19 @@ TEST(glyph_image, places_wide_rows_at_every_bit_offset_as_dot_by_dot)
     // A 77 x 3 glyph (ten bytes a row, more than a word) of pseudo-random
     // dots and set padding bits, in a 100 x 4 cell at every left offset,
     // from outside on the left to outside on the right.
-    constexpr int width = 77;
-    constexpr int rows = 3;
     constexpr int stride = 10;
-    std::vector<std::uint8_t> glyph(stride * rows);
+    std::vector<std::uint8_t> glyph(stride * 3);
     std::uint32_t seed = 12345;
     for (std::uint8_t& byte : glyph) {
         seed = seed * 1103515245u + 12345u;
         byte = static_cast<std::uint8_t>(seed >> 16);
     }
-    for (int y = 0; y < rows; ++y)
-        glyph[static_cast<std::size_t>(y * stride + stride - 1)] |= 0x07;  // past the width
-    const glyph_image image{glyph, width, rows, 0, stride};
-    for (int top = -1; top <= 2; ++top) {
-        for (int left = -9; left <= 30; ++left) {
-            std::vector<std::uint8_t> cell(13 * 4);
-            std::string expected(100 * 4, '.');
-            bool outside = false;
-            for (int y = 0; y < rows; ++y)
-                for (int x = 0; x < width; ++x) {
-                    if ((glyph[static_cast<std::size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) == 0)
-                        continue;
-                    const int cx = left + x;
-                    const int cy = top + y;
-                    if (cx < 0 || cx >= 100 || cy < 0 || cy >= 4)
-                        outside = true;
-                    else
-                        expected[static_cast<std::size_t>(cy * 100 + cx)] = '#';
-                }
-            EXPECT_EQ(or_glyph_into_cell(image, left, top, cell, 100, 4), outside) << left << "," << top;
-            std::string actual = cell_text(cell, 100, 4);
-            std::erase(actual, '\n');
-            EXPECT_EQ(actual, expected) << left << "," << top;
-        }
+    std::vector<std::uint8_t> padded = glyph;
+    for (int y = 0; y < 3; ++y) {
+        glyph[static_cast<std::size_t>(y * stride + stride - 1)] &= 0xF8;
+        padded[static_cast<std::size_t>(y * stride + stride - 1)] |= 0x07;  // past the width
     }
+    expect_placed_dot_by_dot(glyph_image{padded, 77, 3, 0, stride}, glyph, stride, 100, 4, {-9, 30}, {-1, 2});
 }
 
 TEST(glyph_image, reads_rows_stored_bottom_up_and_grey_dots_from_half_up)
