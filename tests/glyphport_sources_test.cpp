@@ -406,6 +406,12 @@ TEST(glyphport_sources, a_half_width_yen_sign_is_selected_named_and_never_cut)
     const bytes font = read_file(dir / "h.fnt");
     EXPECT_EQ(part(font, 17 + 16 * 0x5C, 16), bytes(16)) << "no half of a yen sign";
     EXPECT_EQ(part(font, 17 + 16 * 0x41, 16), bits_of(wide[0x41 - 0x20]));
+    // A full-width set tells the yen sign of the text as the half-width set's.
+    const full_run_result full = glyphport(dir, {"-v", "--full", "--text", "亜¥", "wide.bdf", "f.fnt"});
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.err.find("neither"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("1 character of the text belongs to the half-width set: U+00A5 ¥"), std::string::npos)
+        << full.err;
     // --ascii takes the backslash and tilde.
     ASSERT_EQ(glyphport(dir, {"--half", "--ascii", "--text", "~\\", "wide.bdf", "a.fnt"}).status, 0);
     EXPECT_EQ(part(read_file(dir / "a.fnt"), 17 + 16 * 0x5C, 16), bits_of(wide[0x5C - 0x20]));

@@ -48,6 +48,14 @@ std::int32_t place_of(const source_glyphs& source, std::int32_t c, bool& ascii_o
     return code_of_character(set.coding, c);
 }
 
+// Whether a set of the coding has a place for the character: JIS X 0201's
+// yen sign and overline included.
+bool in_set(glyph_coding coding, std::int32_t c)
+{
+    return code_of_character(coding, c) >= 0 ||
+           (coding == glyph_coding::single_byte && unicode_to_jis0201_roman(c) >= 0);
+}
+
 }  // namespace
 
 std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_glyphs& source)
@@ -105,7 +113,7 @@ std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_
         if (placed)
             lacking.push_back(c);
         else
-            (sources.size() == 1 && !ascii && code_of_character(other, c) >= 0 ? other_set : outside).push_back(c);
+            (sources.size() == 1 && !ascii && in_set(other, c) ? other_set : outside).push_back(c);
     }
     const std::size_t shown = verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())
