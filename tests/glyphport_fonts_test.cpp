@@ -2,6 +2,7 @@
 // bitmaps placed by this test. A font that is not installed skips its test.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -194,9 +195,11 @@ TEST(glyphport_fonts, unicode_pcf_gives_its_jis_characters_through_the_table)
     const reference_font font(plain_copy(dir, unifont), 16, false);
 
     const auto full = dumped_glyphs(cellscope_path, dir / "full.fnt");
-    EXPECT_EQ(full.size(), 6879u);
-    for (const std::uint32_t jis : {0x2121u, 0x2422u, 0x3021u, 0x4F53u, 0x7426u}) {
-        const auto ucs = static_cast<std::uint32_t>(jis0208_to_unicode(static_cast<std::int32_t>(jis)));
+    // JIS X 0208's characters and the 457 cells code page 932 adds, row 13's
+    // repeats of row 2 (≒ at 0x2D70 as at 0x2262) included.
+    EXPECT_EQ(full.size(), 6879u + 457);
+    for (const std::uint32_t jis : {0x2121u, 0x2422u, 0x3021u, 0x4F53u, 0x7426u, 0x2D21u, 0x2D70u, 0x7921u, 0x7C7Eu}) {
+        const auto ucs = static_cast<std::uint32_t>(plane_to_unicode(plane_set::windows, static_cast<std::int32_t>(jis)));
         EXPECT_EQ(full.at(jis), glyph_text(jis, font.cell(ucs, 16, 16), 2)) << std::hex << jis;
     }
 
@@ -242,7 +245,9 @@ TEST(glyphport_fonts, truetype_is_drawn_on_the_baseline_at_each_size)
         EXPECT_TRUE(report.starts_with("FontName: IPAGothi\nXSize\t: " + std::to_string(size))) << report;
 
         const auto glyphs = dumped_glyphs(cellscope_path, dir / "out.fnt");
-        EXPECT_EQ(glyphs.size(), 6879u);
+        // JIS X 0208 and code page 932's cells but ∑ (0x2D74), which the font lacks.
+        EXPECT_EQ(glyphs.size(), 6879u + 456);
+        EXPECT_EQ(glyphs.count(0x2D74), 0u);
         const reference_font font(ipa_gothic, size, false);
         // Digits and capitals stand on the baseline (this font lifts its
         // full-width forms by a little under a pixel); a g hangs below it.
@@ -280,6 +285,65 @@ TEST(glyphport_fonts, text_subset_holds_the_glyphs_of_the_whole_set)
     for (const std::uint32_t code : {0x20u, 0x32u, 0x35u, 0x4Bu, 0x4Fu})
         EXPECT_EQ(half.at(code), all_half.at(code)) << std::hex << code;
     EXPECT_NE(half.at(0x41), all_half.at(0x41));  // not in the text: blank
+}
+
+// Code page 932's characters of the plane: ① ㈱ Ⅱ of row 13 and 纊 of row
+// 89 go to their cells, ≒ to both of its (row 2's and row 13's) and into the
+// BTRON plane by a graft; --strict-jis keeps JIS X 0208's alone; a Unicode
+// output holds each character once.
+TEST(glyphport_fonts, windows_characters_of_the_plane_take_their_cells)
+{
+    REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
+    scratch_dir dir;
+    const std::string text = "①㈱Ⅱ纊≒";
+    ASSERT_EQ(glyphport(dir, {"--size", "16", ipa_gothic.string(), "all.fnt"}).status, 0);
+    const full_run_result run = glyphport(dir, {"--size", "16", "--text", text, ipa_gothic.string(), "ui.fnt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto all = dumped_glyphs(cellscope_path, dir / "all.fnt");
+    const auto kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    const reference_font font(ipa_gothic, 16, false);
+    struct cell {
+        std::uint32_t jis, ucs;
+    };
+    const cell cells[] = {{0x2D21, 0x2460}, {0x2D6A, 0x3231}, {0x2D36, 0x2161}, {0x7921, 0x7E8A}, {0x2262, 0x2252},
+                          {0x2D70, 0x2252}};
+    EXPECT_EQ(kept.size(), std::size(cells));
+    for (const cell& c : cells) {
+        ASSERT_EQ(kept.count(c.jis), 1u) << std::hex << c.jis;
+        EXPECT_EQ(kept.at(c.jis), all.at(c.jis)) << std::hex << c.jis;
+        EXPECT_EQ(kept.at(c.jis), glyph_text(c.jis, font.cell(c.ucs, 16, 16), 2)) << std::hex << c.jis;
+    }
+    EXPECT_NE(run_program(cellscope_path, {(dir / "ui.fnt").string()}).out.find("8740-8740 (2d21-2d21)"),
+              std::string::npos);
+
+    const full_run_result strict =
+        glyphport(dir, {"--size", "16", "--strict-jis", "--text", text, ipa_gothic.string(), "strict.fnt"});
+    ASSERT_EQ(strict.status, 0) << strict.err;
+    EXPECT_NE(strict.err.find("4 characters of the text are in neither JIS X 0208 nor JIS X 0201"), std::string::npos)
+        << strict.err;
+    const auto only = dumped_glyphs(cellscope_path, dir / "strict.fnt");
+    ASSERT_EQ(only.size(), 1u);
+    EXPECT_EQ(only.count(0x2262), 1u);
+
+    const full_run_result unicode = glyphport(
+        dir, {"--size", "16", "--codes", "unicode", "--text", text, ipa_gothic.string(), "unicode.fnt"});
+    ASSERT_EQ(unicode.status, 0) << unicode.err;
+    EXPECT_EQ(unicode.err, "");
+    const std::string table = run_program(cellscope_path, {(dir / "unicode.fnt").string()}).out;
+    EXPECT_NE(table.find("CodeTable: 5 entries"), std::string::npos) << table;  // ≒ once
+    for (const cell& c : cells) {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "%04x-%04x", c.ucs, c.ucs);
+        EXPECT_NE(table.find(entry), std::string::npos) << entry << "\n" << table;
+    }
+
+    const bytes system_font = btron_font(zenkaku_cells(0x2121, 0x7E7E));
+    write_file(dir / zenkaku_system_font, system_font);
+    ASSERT_EQ(run_in(dir, glyphgraft_path, {"ui.fnt"}).status, 0);
+    const auto grafted = dumped_glyphs(gridscope_path, dir / zenkaku_system_font);
+    for (const cell& c : cells)
+        EXPECT_EQ(grafted.at(c.jis), kept.at(c.jis)) << std::hex << c.jis;
 }
 
 TEST(glyphport_fonts, bold_thickens_strikes_and_outlines)

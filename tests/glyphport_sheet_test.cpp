@@ -83,7 +83,8 @@ TEST(GlyphportSheet, SheetsOfRealFontsArePngOfTheSizeTheirGlyphsMake)
         std::cout << "skipped: no " << shinonome << " (Debian package xfonts-shinonome)\n";
     if (fs::exists(ipa_gothic))
         samples.push_back(
-            {"IPA Gothic at 16", {"--size", "16", ipa_gothic.string()}, full_width_16, sheet_height_16(jis_rows)});
+            // Code page 932's rows 13 and 89-92 as well.
+            {"IPA Gothic at 16", {"--size", "16", ipa_gothic.string()}, full_width_16, sheet_height_16(jis_rows + 5)});
     else
         std::cout << "skipped: no " << ipa_gothic << " (Debian package fonts-ipafont-gothic)\n";
 

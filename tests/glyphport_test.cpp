@@ -154,6 +154,29 @@ TEST(glyphport, reads_standard_input_writes_standard_output_and_limits_the_range
                                "0 glyphs clipped\n");
 }
 
+// A Shift_JIS font of code page 932's cells: ① (0x8740) makes it one, and
+// the Unicode output holds ≒ once though the font has it at 0x81E0 and at
+// 0x8790, saying nothing of the repeat; a font of JIS X 0208's ≒ and of
+// row 13's repeat of it alone is JIS X 0208's, and its repeat no character.
+TEST(glyphport, a_character_in_two_cells_of_code_page_932_is_one_code_point)
+{
+    scratch_dir dir;
+    write_file(dir / "windows.fnt", fontx2_zenkaku(16, 16, {{0x81E0, 0x81E0}, {0x8740, 0x8740}, {0x8790, 0x8790}}));
+    const full_run_result both = glyphport(dir, {"--codes", "sjis", "--encoding", "unicode", "windows.fnt", "out.bdf"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.err, "");
+    const bytes raw = read_file(dir / "out.bdf");
+    const std::string bdf(raw.begin(), raw.end());
+    EXPECT_NE(bdf.find("CHARS 2\n"), std::string::npos) << bdf;
+    EXPECT_NE(bdf.find("ENCODING 8786\n"), std::string::npos);  // U+2252
+    EXPECT_NE(bdf.find("ENCODING 9312\n"), std::string::npos);  // U+2460
+
+    write_file(dir / "repeat.fnt", fontx2_zenkaku(16, 16, {{0x81E0, 0x81E0}, {0x8790, 0x8790}}));
+    const full_run_result repeat = glyphport(dir, {"--codes", "sjis", "--encoding", "unicode", "repeat.fnt", "out.bdf"});
+    ASSERT_EQ(repeat.status, 0) << repeat.err;
+    EXPECT_EQ(repeat.err, "glyphport: repeat.fnt: warning: 1 glyph has no Unicode code point and was left out\n");
+}
+
 // The coding of a Zenkaku CodeTable is told by the table as a whole: a stray
 // entry on no Shift_JIS code leaves a Shift_JIS font Shift_JIS, and -v says
 // which reading was taken.
@@ -169,7 +192,8 @@ TEST(glyphport, a_code_table_is_read_the_way_most_of_its_entries_make_sense)
         {"shift_jis", {{0x8140, 0x817E}, {0x829F, 0x82F1}, {0x889F, 0x88FC}}, "Shift_JIS: of its 3 entries 3", 240},
         {"shift_jis_with_a_stray_entry", {{0x8140, 0x817E}, {0x829F, 0x82F1}, {0x889F, 0x88FC}, {0x81FD, 0x81FD}},
          "Shift_JIS: of its 4 entries 3", 240},
-        {"unicode", {{0x3041, 0x3093}, {0x4E00, 0x4E01}, {0xFF01, 0xFF5E}}, "Unicode: of its 3 entries 0", 177},
+        // ＂ and ＇ (U+FF02, U+FF07) in the cells code page 932 gives them in row 92.
+        {"unicode", {{0x3041, 0x3093}, {0x4E00, 0x4E01}, {0xFF01, 0xFF5E}}, "Unicode: of its 3 entries 0", 179},
         // Ends that JIS lacks (controls, block elements, U+3040) but codes no Shift_JIS font has.
         {"unicode_of_symbols", {{0x0000, 0x007F}, {0x2580, 0x259F}, {0x2500, 0x257F}, {0x3040, 0x309F}},
          "Unicode: of its 4 entries 0", 32 + 83 + 4},  // box drawing, kana, the sound marks and iteration marks

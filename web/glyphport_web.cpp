@@ -137,12 +137,14 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* web_sheet_cell(double x, double y)
     if (!code)
         return nullptr;
     const glyph_coding coding = last_was_compact ? last_compact_sheet.coding : last_sheet.coding;
-    const code_names names = names_of_code(coding, *code);
+    const plane_set plane = last_was_compact ? last_compact_sheet.plane : last_sheet.plane;
+    const code_names names = names_of_code(coding, *code, plane);
     cell[0] = *code;
     cell[1] = names.jis;
     cell[2] = names.sjis;
     // The character that is there: a half-width 0x5C or 0x7E may hold the yen sign or overline.
-    cell[3] = character_of_code(coding, *code, last_was_compact ? last_compact_sheet.jis_roman : last_sheet.jis_roman);
+    cell[3] = character_of_code(coding, *code, last_was_compact ? last_compact_sheet.jis_roman : last_sheet.jis_roman,
+                                plane);
     return cell;
 }
 

@@ -62,7 +62,10 @@ cell_size cell_of_size(int pixels, glyph_width width)
 // Selects the character map glyphport reads the face by and tells its coding.
 // A single-byte font of another set than JIS X 0201 gives only its ASCII
 // half: its upper half is not the half-width katakana. `ascii_note` says so.
-port_error choose_charmap(FT_Face face, const source_options& options, source_coding& coding, std::string& ascii_note)
+// A JIS X 0213 font's cells hold its characters, unless only JIS X 0208's
+// are asked for: `plane` says whose.
+port_error choose_charmap(FT_Face face, const source_options& options, source_coding& coding, plane_set& plane,
+                          std::string& ascii_note)
 {
     const char* encoding = nullptr;
     const char* registry = nullptr;
@@ -86,6 +89,8 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
             if (std::strcmp(encoding, "1") != 0)
                 return {port_failure::jisx0213_plane2, charset};
             coding = source_coding::jis0208;
+            if (plane != plane_set::jis0208)
+                plane = plane_set::jisx0213;
             return {};
         }
         if (starts_with(registry, "JISC6226.1978")) {
@@ -135,8 +140,8 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
 
 // The glyph index of a set code in the face, -1 where the face has none;
 // `roman` as find_by_unicode sets it.
-std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, std::int32_t code, bool ascii,
-                         bool& roman)
+std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, plane_set plane, std::int32_t code,
+                         bool ascii, bool& roman)
 {
     roman = false;
     auto index_of = [face](std::int64_t charcode) -> std::int64_t {
@@ -156,7 +161,7 @@ std::int64_t glyph_index(FT_Face face, source_coding coding, glyph_coding set, s
             return index_of(jis_to_sjis(static_cast<std::uint32_t>(code)));
         return unicode_of(set, code) >= 0 ? index_of(code) : -1;
     case source_coding::unicode:
-        return find_by_unicode(set, code, ascii, index_of, roman);
+        return find_by_unicode(set, plane, code, ascii, index_of, roman);
     }
     return -1;
 }
@@ -417,9 +422,9 @@ std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading&
                           const source_options& options, bool& roman)
 {
     roman = false;
-    if (options.keep != nullptr && !may_select(*options.keep, reading.set, code))
+    if (options.keep != nullptr && !may_select(*options.keep, reading.set, code, options.plane))
         return -1;
-    const std::int64_t index = glyph_index(face, coding, reading.set, code, options.ascii, roman);
+    const std::int64_t index = glyph_index(face, coding, reading.set, options.plane, code, options.ascii, roman);
     const bool narrow = reading.set == glyph_coding::unicode || roman;
     if (index >= 0 && reading.widest_advance > 0 && narrow &&
         glyph_advance(face, static_cast<FT_UInt>(index), load_flags_of(options.hinting)) > reading.widest_advance)
@@ -542,7 +547,7 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
     for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
         for (std::int32_t code = -1; next_code(set, code) && code <= last_code;) {
             bool roman = false;
-            const std::int64_t index = glyph_index(face, coding, set, code, options.ascii, roman);
+            const std::int64_t index = glyph_index(face, coding, set, options.plane, code, options.ascii, roman);
             if (index < 0 || (set == measured_set && std::binary_search(measured.begin(), measured.end(), code)))
                 continue;
             if (const auto rows = boxes ? boxes->rows_of(static_cast<FT_UInt>(index)) : std::nullopt;
@@ -696,7 +701,7 @@ long widest_ascii(FT_Face face, source_coding coding, const source_options& opti
     long widest = 0;
     for (std::int32_t code = 0x21; code <= 0x7E; ++code) {
         bool roman = false;
-        const std::int64_t index = glyph_index(face, coding, glyph_coding::single_byte, code, true, roman);
+        const std::int64_t index = glyph_index(face, coding, glyph_coding::single_byte, plane_set::jis0208, code, true, roman);
         if (index >= 0)
             widest = std::max(widest, glyph_advance(face, static_cast<FT_UInt>(index), flags));
     }
@@ -762,8 +767,8 @@ face_handle open_face(const freetype_library& owned, std::span<const std::uint8_
 
 // The face, its strike or pixel size and the charmap its codes are read by,
 // with what -v says of them in `result`; `ascii_only` where only the ASCII
-// half of a set can be read.
-port_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, const source_options& options,
+// half of a set can be read. The charmap may set the options' plane.
+port_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, source_options& options,
                          face_handle& face, source_glyphs& result, int& pixels, bool& ascii_only)
 {
     face_choice faces;
@@ -774,7 +779,7 @@ port_error choose_strike(FT_Library library, std::span<const std::uint8_t> file,
         error = choose_size(face.get(), options.size, pixels, result.notes);
     std::string ascii_note;
     if (!error)
-        error = choose_charmap(face.get(), options, result.coding, ascii_note);
+        error = choose_charmap(face.get(), options, result.coding, options.plane, ascii_note);
     if (error)
         return error;
     // Only a set read by its ASCII half has a note from choose_charmap.
@@ -829,7 +834,7 @@ font_sets sets_of(FT_Face face, source_coding coding, const source_options& opti
     bool roman = false;
     if (coding == source_coding::unicode) {
         const bool full = holds_kana_or_kanji([&](std::int32_t code) {
-            return glyph_index(face, coding, glyph_coding::jis0208, code, true, roman) >= 0;
+            return glyph_index(face, coding, glyph_coding::jis0208, plane_set::jis0208, code, true, roman) >= 0;
         });
         sets.own_width = full ? glyph_width::full : glyph_width::half;
     }
@@ -1005,8 +1010,9 @@ void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const fo
 
 }  // namespace
 
-source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options)
+source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& given)
 {
+    source_options options = given;  // its plane as the font's character set has it
     set_builder out;
     freetype_library owned(freetype_budget(file.size()));
     if (owned.library == nullptr) {
@@ -1045,5 +1051,6 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     else
         place_bitmap_glyphs(owned, face.get(), sets,
                             choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked), options, out);
+    out.result.set.plane = options.plane;
     return std::move(out.result);
 }

@@ -22,9 +22,9 @@ std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const c
         return missing;
     }
     for (std::int32_t code = -1; next_code(set.coding, code);) {
-        const std::int32_t ucs = unicode_of(set.coding, code);
+        const std::int32_t ucs = unicode_of(set.coding, code, set.plane);
         const std::int32_t seen = shown == glyph_coding::unicode ? ucs : code;
-        if (ucs >= 0 && selects(keep, set.coding, shown, seen, set.jis_roman) &&
+        if (ucs >= 0 && selects(keep, set.coding, shown, seen, set.jis_roman, set.plane) &&
             !std::binary_search(set.codes.begin(), set.codes.end(), code))
             ++missing;
     }
@@ -107,8 +107,10 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
             result.error = no_face(options.face, 1);
         if (kind.in_cells)
             result = bolder(std::move(result), options);
-        if (!result.error)
+        if (!result.error) {
             mark_jis_roman(result, options);
+            settle_plane(result, options.plane);
+        }
         if (!result.error || kind.failure_stands)
             return result;
         if (!refused)

@@ -19,15 +19,18 @@ struct code_selection {
 };
 
 // The character a set code holds: a half-width set's 0x5C and 0x7E hold the
-// yen sign and overline where `roman` (glyph_set::jis_roman) lists them.
-std::int32_t character_of_code(glyph_coding set, std::int32_t code, std::span<const std::int32_t> roman = {});
+// yen sign and overline where `roman` (glyph_set::jis_roman) lists them; a
+// cell of the plane, the plane set's (glyph_set::plane).
+std::int32_t character_of_code(glyph_coding set, std::int32_t code, std::span<const std::int32_t> roman = {},
+                               plane_set plane = plane_set::jis0208);
 
 // Whether `code`, shown in the coding `shown` (the set's own or Unicode), of
-// a set coded `set` is kept; `roman` as character_of_code. A character of
-// the text is found under its alternate code point too.
+// a set coded `set` is kept; `roman` and `plane` as character_of_code. A
+// character of the text is found under its alternate code point too.
 bool selects(const code_selection& selection, glyph_coding set, glyph_coding shown, std::int32_t code,
-             std::span<const std::int32_t> roman = {});
+             std::span<const std::int32_t> roman = {}, plane_set plane = plane_set::jis0208);
 
 // Whether a set code may be kept by the output in either coding: what a
 // reader needs to know before the output's coding is chosen.
-bool may_select(const code_selection& selection, glyph_coding set, std::int32_t code);
+bool may_select(const code_selection& selection, glyph_coding set, std::int32_t code,
+                plane_set plane = plane_set::jis0208);

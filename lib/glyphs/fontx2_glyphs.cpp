@@ -115,7 +115,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         roman = false;
         if (!unicode)
             return coding == glyph_coding::jis0208 ? table_slot(jis_to_sjis(code)) : -1;
-        return find_by_unicode(coding, code, options.ascii, table_slot, roman);
+        return find_by_unicode(coding, options.plane, code, options.ascii, table_slot, roman);
     };
 
     glyph_width kind = options.width;

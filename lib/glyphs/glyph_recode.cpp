@@ -6,7 +6,10 @@
 
 #include "char_codes.h"
 
-std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32_t code)
+namespace {
+
+// A code of the set in another coding, whichever other cell has it too.
+std::int32_t recoded(const glyph_set& set, glyph_coding to, std::int32_t code)
 {
     const glyph_coding from = set.coding;
     if (from == to)
@@ -14,10 +17,29 @@ std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32
     if (to == glyph_coding::unicode && std::binary_search(set.jis_roman.begin(), set.jis_roman.end(), code))
         return jis0201_roman_unicode(code);
     if (to == glyph_coding::unicode)
-        return unicode_of(from, code);
+        return unicode_of(from, code, set.plane);
     if (from != glyph_coding::unicode)
         return -1;
-    return code_of_unicode(to, code);
+    return code_of_unicode(to, code, set.plane);
+}
+
+// True for a cell whose character a lower cell of the set holds too (code
+// page 932's row 13 repeats some of row 2): that one stands for it in Unicode.
+bool repeats_lower_cell(const glyph_set& set, std::int32_t code)
+{
+    if (set.coding != glyph_coding::jis0208)
+        return false;
+    const std::int32_t lowest = unicode_to_plane(set.plane, unicode_of(set.coding, code, set.plane));
+    return lowest >= 0 && lowest != code && std::binary_search(set.codes.begin(), set.codes.end(), lowest);
+}
+
+}  // namespace
+
+std::int32_t recode_glyph_code(const glyph_set& set, glyph_coding to, std::int32_t code)
+{
+    if (to == glyph_coding::unicode && repeats_lower_cell(set, code))
+        return -1;
+    return recoded(set, to, code);
 }
 
 namespace {
@@ -52,14 +74,21 @@ glyph_set recode_glyph_set(glyph_set set, glyph_coding to, std::size_t& dropped)
     // place there.
     std::vector<std::uint64_t> order;
     order.reserve(count);
+    // Asked before the set's codes move.
+    std::vector<bool> repeats(count);
+    for (std::size_t i = 0; i < count && to == glyph_coding::unicode; ++i)
+        repeats[i] = repeats_lower_cell(set, set.codes[i]);
+    std::size_t repeated = 0;
     keep_glyphs(set, [&](std::size_t i) {
-        const std::int32_t code = recode_glyph_code(set, to, set.codes[i]);
+        repeated += repeats[i];
+        const std::int32_t code = repeats[i] ? -1 : recoded(set, to, set.codes[i]);
         if (code >= 0)
             order.push_back(std::uint64_t{static_cast<std::uint32_t>(code)} << 32 | order.size());
         return code >= 0;
     });
-    dropped = count - order.size();
-    // Both mappings are one to one, so the new codes repeat none.
+    dropped = count - order.size() - repeated;
+    // Both mappings are one to one once a repeated character is left to its
+    // lower cell, so the new codes repeat none.
     std::sort(order.begin(), order.end());
 
     // Place t takes the glyph at order[t]'s place: each cycle of places is

@@ -20,6 +20,9 @@ struct font_description {
 
 struct glyph_set {
     glyph_coding coding = glyph_coding::jis0208;
+    // Whose characters the cells of the plane hold: JIS X 0208's, with code
+    // page 932's or JIS X 0213's in the cells it leaves empty.
+    plane_set plane = plane_set::jis0208;
     int cell_width = 0;   // dots
     int cell_height = 0;  // lines
     int ascent = 0;       // lines above the baseline

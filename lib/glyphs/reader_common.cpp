@@ -2,6 +2,44 @@
 
 #include <algorithm>
 
+#include "glyph_recode.h"
+
+void settle_plane(source_glyphs& read, plane_set asked)
+{
+    glyph_set& set = read.set;
+    if (set.coding != glyph_coding::jis0208) {
+        set.plane = plane_set::jis0208;
+        return;
+    }
+    const auto in_jis0208 = [](std::int32_t code) { return jis0208_to_unicode(code) >= 0; };
+    if (asked == plane_set::jis0208) {
+        set = glyph_set_kept(std::move(set), in_jis0208);
+        std::erase_if(read.clipped, [&](std::int32_t code) { return !in_jis0208(code); });
+        set.plane = plane_set::jis0208;
+        return;
+    }
+    if (set.plane == plane_set::jisx0213)
+        return;
+    // An inked glyph of code page 932's own, not one of the characters its
+    // row 13 and rows 89-92 repeat from JIS X 0208: a font that fills every
+    // cell (a BTRON font, many FONTX2 ones) leaves the cells it lacks blank.
+    bool windows = false;
+    for (std::size_t i = 0; i < set.codes.size() && !windows; ++i) {
+        const std::int32_t code = set.codes[i];
+        const std::int32_t ucs = plane_to_unicode(plane_set::windows, code);
+        const std::span<const std::uint8_t> bits = glyph_bits(set, i);
+        windows = !in_jis0208(code) && ucs >= 0 && code_of_character(glyph_coding::jis0208, ucs) < 0 &&
+                  std::any_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b != 0; });
+    }
+    set.plane = windows ? plane_set::windows : plane_set::jis0208;
+    // Repeats alone, found by their characters, do not make a font of code
+    // page 932; a font read by its codes keeps every cell it has.
+    if (!windows && read.coding == source_coding::unicode) {
+        set = glyph_set_kept(std::move(set), in_jis0208);
+        std::erase_if(read.clipped, [&](std::int32_t code) { return !in_jis0208(code); });
+    }
+}
+
 bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name)
 {
     if (cell_width < 1 || cell_height < 1) {

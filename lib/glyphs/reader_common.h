@@ -41,9 +41,11 @@ inline glyph_image image_at(std::span<const std::uint8_t> file, const glyph_plac
 // code point and then under the alternate that fonts also use; `find` gives
 // the source's handle of a code point, or -1. Half-width 0x5C and 0x7E are
 // looked for first as JIS X 0201 reads them (yen sign, overline) unless
-// `ascii`; `roman` tells when that is what was found.
+// `ascii`; `roman` tells when that is what was found. A cell's character is
+// the plane set's.
 template <typename Find>
-std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii, Find find, bool& roman)
+std::int64_t find_by_unicode(glyph_coding coding, plane_set plane, std::int32_t code, bool ascii, Find find,
+                             bool& roman)
 {
     roman = false;
     if (coding == glyph_coding::single_byte && !ascii) {
@@ -54,7 +56,7 @@ std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii,
             return found;
         }
     }
-    const std::int32_t ucs = unicode_of(coding, code);
+    const std::int32_t ucs = unicode_of(coding, code, plane);
     if (ucs < 0)
         return -1;
     const std::int64_t found = find(ucs);
@@ -63,6 +65,14 @@ std::int64_t find_by_unicode(glyph_coding coding, std::int32_t code, bool ascii,
     const std::int32_t alternate = unicode_alternate(ucs);
     return alternate >= 0 ? find(alternate) : -1;
 }
+
+// Whose characters a full-width source's cells hold, once it is read with
+// `asked` (source_options::plane): JIS X 0208's alone when asked, and then
+// only its cells are kept; a JIS X 0213 font's own; else code page 932's
+// where the source has an inked glyph of a character only that set holds, and JIS X
+// 0208's where it has none, which is what it was then made for (a Unicode
+// source then keeps no cell beyond JIS X 0208's).
+void settle_plane(source_glyphs& read, plane_set asked);
 
 // True for a JIS code of kana (rows 4 and 5) or kanji: what makes a Unicode
 // font full-width by default.

@@ -33,6 +33,8 @@ struct source_options {
     hinting_mode hinting = hinting_mode::none;
     bool ascii = false;   // half-width 0x5C and 0x7E of a Unicode source as ASCII's
     bool jis1978 = false;  // read a JIS C 6226-1978 font, its exchanged pairs put back
+    // The cells a full-width set holds: code page 932's, or JIS X 0208's alone.
+    plane_set plane = plane_set::windows;
     // The codes to read, when not all are wanted; readers that pay for each
     // glyph skip the others, and the caller keeps only these in any case.
     const code_selection* keep = nullptr;

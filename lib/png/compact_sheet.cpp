@@ -14,12 +14,12 @@ namespace {
 // overline where the set holds them.
 std::int64_t label_of(const glyph_set& set, sheet_labels labels, std::int32_t code)
 {
-    const code_names names = names_of_code(set.coding, code);
+    const code_names names = names_of_code(set.coding, code, set.plane);
     switch (labels) {
     case sheet_labels::own:
         return code;
     case sheet_labels::unicode:
-        return character_of_code(set.coding, code, set.jis_roman);
+        return character_of_code(set.coding, code, set.jis_roman, set.plane);
     case sheet_labels::jis:
         return names.jis;
     case sheet_labels::sjis:
@@ -77,7 +77,7 @@ sheet_result lay_out_compact_sheet(const glyph_set& set, const compact_sheet_opt
     const std::int64_t height = lines * pitch_y + 1;
     if (width > max_sheet_side || height > max_sheet_side || width * height > max_sheet_pixels)
         return sheet_result::too_large;
-    g = compact_layout{set.codes, set.coding, columns, pitch_x, pitch_y, set.jis_roman, options.labels, scale, digits,
+    g = compact_layout{set.codes, set.coding, set.plane, columns, pitch_x, pitch_y, set.jis_roman, options.labels, scale, digits,
                        zoom, label_height, width, height};
     return sheet_result::drawn;
 }

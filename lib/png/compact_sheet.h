@@ -28,6 +28,7 @@ struct compact_sheet_options {
 struct compact_layout {
     std::vector<std::int32_t> codes;  // in the order of the cells, in `coding`
     glyph_coding coding = glyph_coding::jis0208;
+    plane_set plane = plane_set::jis0208;  // whose characters its cells hold
     std::int64_t columns = 0;
     std::int64_t pitch_x = 0;  // a cell and the grid line after it
     std::int64_t pitch_y = 0;

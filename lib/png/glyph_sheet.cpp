@@ -162,6 +162,7 @@ sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& o
         return sheet_result::invalid_set;
     g.coding = set.coding;
     g.jis_roman = set.jis_roman;
+    g.plane = set.plane;
     g.first = std::max(options.first, std::int32_t{0});
     g.last = std::min(options.last, highest_code(set.coding));
     const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);

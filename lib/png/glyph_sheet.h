@@ -69,6 +69,7 @@ inline constexpr int sheet_block_lines = 16;
 struct sheet_layout {
     glyph_coding coding = glyph_coding::jis0208;
     std::vector<std::int32_t> jis_roman;  // the set's, so that a cell names the character there
+    plane_set plane = plane_set::jis0208;  // whose characters its cells hold
     std::int32_t first = 0;  // the codes shown, within the coding
     std::int32_t last = 0;
     std::vector<int> lines;  // each line of cells drawn: its first code >> 8 (JIS) or >> 4

@@ -93,13 +93,14 @@ converted_set convert(const command_line& cl, const code_selection& keep, source
     converted_set out;
     out.read_codes.coding = source.set.coding;
     out.read_codes.jis_roman = source.set.jis_roman;
+    out.read_codes.plane = source.set.plane;
     const glyph_coding coding = output_coding(cl, source.set.coding, source.coding);
     out.missing = cl.verbose ? missing_characters(source.set, coding, keep) : 0;
     out.set = coding == source.set.coding ? std::move(source.set)
                                           : recode_glyph_set(std::move(source.set), coding, out.dropped);
     if (!keep.chooses_all())
         out.set = glyph_set_kept(std::move(out.set), [&](std::int32_t code) {
-            return selects(keep, out.read_codes.coding, coding, code, out.read_codes.jis_roman);
+            return selects(keep, out.read_codes.coding, coding, code, out.read_codes.jis_roman, out.read_codes.plane);
         });
     out.source = std::move(source);
     return out;
@@ -268,8 +269,8 @@ int run(command_line cl)
     std::vector<const source_glyphs*> read;
     for (const source_glyphs& source : sources)
         read.push_back(&source);
-    const std::vector<std::string> text_notes = text_warnings(cl.verbose, false, *keep, read);
-    const std::vector<std::string> none_kept_notes = text_warnings(cl.verbose, true, *keep, read);
+    const std::vector<std::string> text_notes = text_warnings(cl.verbose, false, *keep, read, cl.source.plane);
+    const std::vector<std::string> none_kept_notes = text_warnings(cl.verbose, true, *keep, read, cl.source.plane);
     glyphport_report report;
     for (const std::string& warning : reading_warnings(cl.verbose, read))
         warn(report, cl.input, warning);

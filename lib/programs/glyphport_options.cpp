@@ -217,6 +217,11 @@ const option_spec options[] = {
          cl.source.ascii = true;
          return "";
      }},
+    {"--strict-jis", "", "--strict-jis", "the full-width set of JIS X 0208 alone (default: with\nthe cells code page 932 and JIS X 0213 fonts add)",
+     [](command_line& cl, std::string_view) -> usage_error {
+         cl.source.plane = plane_set::jis0208;
+         return "";
+     }},
     {"--jis78", "", "--jis78", "read a JIS C 6226-1978 font as JIS X 0208, its 22\nexchanged pairs of kanji at their JIS X 0208 codes",
      [](command_line& cl, std::string_view) -> usage_error {
          cl.source.jis1978 = true;

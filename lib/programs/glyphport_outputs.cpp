@@ -66,7 +66,7 @@ port_error sheet_refusal(const command_line& cl, const code_selection& keep, con
     shown.cell_height = read.cell_height;
     for (const std::int32_t code : read.codes) {
         const std::int32_t written = recode_glyph_code(read, coding, code);
-        if (written >= 0 && selects(keep, read.coding, coding, written))
+        if (written >= 0 && selects(keep, read.coding, coding, written, read.jis_roman, read.plane))
             shown.codes.push_back(written);
     }
     std::sort(shown.codes.begin(), shown.codes.end());

@@ -36,7 +36,7 @@ bool roman_place(const source_glyphs& source, std::int32_t code)
 // has no place for it: a half-width set's 0x5C and 0x7E by the character
 // that is there. `ascii_outside` is set for a backslash or tilde whose place
 // the yen sign or overline holds.
-std::int32_t place_of(const source_glyphs& source, std::int32_t c, bool& ascii_outside)
+std::int32_t place_of(const source_glyphs& source, std::int32_t c, plane_set asked, bool& ascii_outside)
 {
     const glyph_set& set = source.set;
     if (set.coding == glyph_coding::single_byte && unicode_to_jis0201_roman(c) >= 0)
@@ -45,14 +45,16 @@ std::int32_t place_of(const source_glyphs& source, std::int32_t c, bool& ascii_o
         ascii_outside = true;
         return -1;
     }
-    return code_of_character(set.coding, c);
+    // In the cells asked for, where a full-width set settled on JIS X 0208's
+    // for want of any glyph in the others.
+    return code_of_character(set.coding, c, set.plane == plane_set::jis0208 ? asked : set.plane);
 }
 
 // Whether a set of the coding has a place for the character: JIS X 0201's
 // yen sign and overline included.
-bool in_set(glyph_coding coding, std::int32_t c)
+bool in_set(glyph_coding coding, std::int32_t c, plane_set plane)
 {
-    return code_of_character(coding, c) >= 0 ||
+    return code_of_character(coding, c, plane) >= 0 ||
            (coding == glyph_coding::single_byte && unicode_to_jis0201_roman(c) >= 0);
 }
 
@@ -83,7 +85,7 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
 }
 
 std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
-                                       std::span<const source_glyphs* const> sources)
+                                       std::span<const source_glyphs* const> sources, plane_set asked)
 {
     std::vector<std::string> lines;
     std::vector<std::int32_t> outside;
@@ -101,8 +103,8 @@ std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_
             const glyph_set& set = source->set;
             // Said apart, by reading_warnings.
             too_wide = too_wide || std::binary_search(source->too_wide.begin(), source->too_wide.end(), c);
-            const std::int32_t code = place_of(*source, c, ascii);
-            const std::int32_t there = code >= 0 ? character_of_code(set.coding, code, set.jis_roman) : -1;
+            const std::int32_t code = place_of(*source, c, asked, ascii);
+            const std::int32_t there = code >= 0 ? character_of_code(set.coding, code, set.jis_roman, set.plane) : -1;
             placed = placed || code >= 0;
             held = held || (std::binary_search(set.codes.begin(), set.codes.end(), code) &&
                             (there == c || unicode_alternate(there) == c));
@@ -113,7 +115,7 @@ std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_
         if (placed)
             lacking.push_back(c);
         else
-            (sources.size() == 1 && !ascii && in_set(other, c) ? other_set : outside).push_back(c);
+            (sources.size() == 1 && !ascii && in_set(other, c, asked) ? other_set : outside).push_back(c);
     }
     const std::size_t shown = verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())

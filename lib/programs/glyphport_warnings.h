@@ -27,9 +27,10 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
 // a place for, or whose set the font has no glyph for; `verbose` names them
 // all. Of a run of one set, those the other set holds are told with
 // `verbose`, and where no glyph is kept at all (`none_kept`), which they may
-// be why.
+// be why. A full-width set places them in its own cells, or in those
+// `asked` (source_options::plane).
 std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
-                                       std::span<const source_glyphs* const> sources);
+                                       std::span<const source_glyphs* const> sources, plane_set asked);
 
 // What the readers of the sets must say on every run, before a failure it
 // may explain, as warnings: the characters a half-width set leaves out as
