@@ -461,4 +461,19 @@ TEST(glyphport_sources, a_map_of_every_code_point_to_one_glyph_costs_no_more_tha
     EXPECT_NE(bdf.find("CHARS 8840\n"), std::string::npos) << "twice the glyphs and the plane's cells";
 }
 
+TEST(glyphport_sources, a_strike_glyph_of_no_dots_is_measured_as_blank)
+{
+    // The fuzz seed's font: a PCF strike one of whose glyphs has rows but
+    // no width, so its bitmap has no bytes; measuring its ink read before
+    // the bitmap. Its first four bytes are the fuzzer's options.
+    const bytes seed = read_file(fs::path(FUZZ_DIR) / "corpus" / "glyphport" / "pcf-zero-width-glyph");
+    ASSERT_GT(seed.size(), 4u);
+    scratch_dir dir;
+    write_file(dir / "strike.pcf", bytes(seed.begin() + 4, seed.end()));
+    for (const char* output : {"out.fnt", "out.bdf"}) {
+        const full_run_result run = glyphport(dir, {"strike.pcf", output});
+        EXPECT_EQ(run.status, 0) << output << ": " << run.err;
+    }
+}
+
 }  // namespace

@@ -61,6 +61,9 @@ ink_extent ink_of(const glyph_image& image, int left, int top)
 {
     // The first and last inked rows, and the first and last columns inked in
     // any row: of bits, found from every row's bytes ORed together.
+    // A bitmap of no dots (a strike's zero-width glyph) has no bytes to scan.
+    if (image.width <= 0 || image.rows <= 0 || image.bytes.empty())
+        return {};
     int first_row = -1;
     int last_row = -1;
     int first_dot = -1;
