@@ -66,9 +66,9 @@ void check_set(const glyph_set& set)
 void check_sheet(const glyph_set& set)
 {
     grey_image sheet;
-    const sheet_result result = draw_glyph_sheet(set, {.scale = 1}, sheet);
-    FONT_CHECK(result == sheet_result::drawn || result == sheet_result::too_large);
-    if (result != sheet_result::drawn)
+    const font_failure result = draw_glyph_sheet(set, {.scale = 1}, sheet);
+    FONT_CHECK(result == font_failure::none || result == font_failure::sheet_too_large);
+    if (result != font_failure::none)
         return;
     FONT_CHECK(sheet.width > 0 && sheet.height > 0);
     FONT_CHECK(sheet.pixels.size() == static_cast<std::size_t>(sheet.width) * static_cast<std::size_t>(sheet.height));

@@ -54,8 +54,8 @@ glyph_set jis_fixture()
 decoded_png sheet_png(const glyph_set& set, const sheet_options& options)
 {
     grey_image sheet;
-    const sheet_result result = draw_glyph_sheet(set, options, sheet);
-    EXPECT_EQ(result, sheet_result::drawn) << sheet_result_text(result);
+    const font_failure result = draw_glyph_sheet(set, options, sheet);
+    EXPECT_EQ(result, font_failure::none) << font_error_text({result});
     decoded_png png = decode_png(encode_png(sheet));
     EXPECT_TRUE(png.ok) << png.error;
     EXPECT_TRUE(png.all_grey);
@@ -213,7 +213,7 @@ TEST(GlyphSheet, RangeLimitsTheLinesAndWithinOneLineTheColumns)
     grey_image sheet;
     for (const auto& [first, last] : {std::pair{0x2123, 0x2F7E}, std::pair{0x7F21, 0x7FFF}, std::pair{0x3000, 0x2000}})
         EXPECT_EQ(draw_glyph_sheet(jis_fixture(), {.scale = 1, .first = first, .last = last}, sheet),
-                  sheet_result::no_glyph_in_range)
+                  font_failure::sheet_no_glyph_in_range)
             << std::hex << first << "-" << last;
     EXPECT_TRUE(sheet.pixels.empty());
 }
@@ -265,7 +265,7 @@ TEST(GlyphSheet, TellsWhichCodeEachPixelShows)
     };
     for (const sample& s : samples) {
         sheet_layout layout;
-        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn) << s.what;
+        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), font_failure::none) << s.what;
         EXPECT_EQ(sheet_code_at(layout, s.x, s.y), s.code) << s.what;
     }
 }
@@ -279,7 +279,7 @@ TEST(CompactSheet, TellsWhichCodeEachPixelShows)
     const glyph_set set = set_of(glyph_coding::jis0208, 10, 8, {{0x2121, ink}, {0x2122, ink}, {0x3021, ink}});
     grey_image sheet;
     compact_layout layout;
-    ASSERT_EQ(draw_compact_sheet(set, {.scale = 1, .columns = 2}, sheet, &layout), sheet_result::drawn);
+    ASSERT_EQ(draw_compact_sheet(set, {.scale = 1, .columns = 2}, sheet, &layout), font_failure::none);
     struct box {
         std::int64_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, pixels = 0;
     };
@@ -322,7 +322,7 @@ TEST(CompactSheet, UnicodeLabelsNameTheYenSignAndOverlineWhereTheSetHoldsThem)
     const auto drawn = [&](const glyph_set& set) {
         grey_image sheet;
         compact_layout layout;
-        EXPECT_EQ(draw_compact_sheet(set, options, sheet, &layout), sheet_result::drawn);
+        EXPECT_EQ(draw_compact_sheet(set, options, sheet, &layout), font_failure::none);
         return sheet.pixels;
     };
     EXPECT_EQ(drawn(roman), drawn(unicode));
@@ -337,26 +337,26 @@ TEST(GlyphSheet, RefusesSetsThatDoNotHoldTogetherAndSheetsTooLarge)
         const char* what;
         glyph_set set;
         int scale;
-        sheet_result result;
+        font_failure result;
     };
     const sample samples[] = {
-        {"bits missing", set_of(glyph_coding::jis0208, 10, 8, {{0x2121, {0}}}), 1, sheet_result::invalid_set},
+        {"bits missing", set_of(glyph_coding::jis0208, 10, 8, {{0x2121, {0}}}), 1, font_failure::sheet_invalid_set},
         {"codes out of order", set_of(glyph_coding::jis0208, 10, 8, {{0x2122, bits}, {0x2121, bits}}), 1,
-         sheet_result::invalid_set},
+         font_failure::sheet_invalid_set},
         {"a code twice", set_of(glyph_coding::jis0208, 10, 8, {{0x2122, bits}, {0x2122, bits}}), 1,
-         sheet_result::invalid_set},
-        {"JIS cell byte 0x7F", set_of(glyph_coding::jis0208, 10, 8, {{0x217F, bits}}), 1, sheet_result::invalid_set},
-        {"JIS row byte 0x20", set_of(glyph_coding::jis0208, 10, 8, {{0x2021, bits}}), 1, sheet_result::invalid_set},
-        {"single-byte 0x100", set_of(glyph_coding::single_byte, 10, 8, {{0x100, bits}}), 1, sheet_result::invalid_set},
+         font_failure::sheet_invalid_set},
+        {"JIS cell byte 0x7F", set_of(glyph_coding::jis0208, 10, 8, {{0x217F, bits}}), 1, font_failure::sheet_invalid_set},
+        {"JIS row byte 0x20", set_of(glyph_coding::jis0208, 10, 8, {{0x2021, bits}}), 1, font_failure::sheet_invalid_set},
+        {"single-byte 0x100", set_of(glyph_coding::single_byte, 10, 8, {{0x100, bits}}), 1, font_failure::sheet_invalid_set},
         {"Unicode beyond 0x10FFFF", set_of(glyph_coding::unicode, 10, 8, {{0x110000, bits}}), 1,
-         sheet_result::invalid_set},
-        {"negative code", set_of(glyph_coding::unicode, 10, 8, {{-1, bits}}), 1, sheet_result::invalid_set},
-        {"cells of no width", set_of(glyph_coding::unicode, 0, 8, {{0x41, {}}}), 1, sheet_result::invalid_set},
-        {"scale 0", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 0, sheet_result::invalid_set},
-        {"scale 65", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 65, sheet_result::invalid_set},
+         font_failure::sheet_invalid_set},
+        {"negative code", set_of(glyph_coding::unicode, 10, 8, {{-1, bits}}), 1, font_failure::sheet_invalid_set},
+        {"cells of no width", set_of(glyph_coding::unicode, 0, 8, {{0x41, {}}}), 1, font_failure::sheet_invalid_set},
+        {"scale 0", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 0, font_failure::sheet_invalid_set},
+        {"scale 65", set_of(glyph_coding::unicode, 10, 8, {{0x41, bits}}), 65, font_failure::sheet_invalid_set},
         // 94 cells of 256 x 64 pixels: wider than a sheet may be.
         {"too wide", set_of(glyph_coding::jis0208, 4096, 1, {{0x2121, std::vector<std::uint8_t>(512)}}), 64,
-         sheet_result::too_large},
+         font_failure::sheet_too_large},
     };
     for (const sample& s : samples) {
         grey_image sheet;
@@ -425,9 +425,9 @@ TEST(GlyphSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
     for (const sample& s : samples) {
         SCOPED_TRACE(s.what);
         grey_image whole;
-        ASSERT_EQ(draw_glyph_sheet(s.set, s.options, whole), sheet_result::drawn);
+        ASSERT_EQ(draw_glyph_sheet(s.set, s.options, whole), font_failure::none);
         sheet_layout layout;
-        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), sheet_result::drawn);
+        ASSERT_EQ(lay_out_glyph_sheet(s.set, s.options, layout), font_failure::none);
         expect_bands_write_whole(whole, sheet_bands(s.set, layout), layout.pitch_y());
     }
 }
@@ -457,9 +457,9 @@ TEST(CompactSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
         SCOPED_TRACE(s.what);
         grey_image whole;
         compact_layout drawn;
-        ASSERT_EQ(draw_compact_sheet(s.set, s.options, whole, &drawn), sheet_result::drawn);
+        ASSERT_EQ(draw_compact_sheet(s.set, s.options, whole, &drawn), font_failure::none);
         compact_layout layout;
-        ASSERT_EQ(lay_out_compact_sheet(s.set, s.options, layout), sheet_result::drawn);
+        ASSERT_EQ(lay_out_compact_sheet(s.set, s.options, layout), font_failure::none);
         EXPECT_EQ(layout.width, whole.width);
         EXPECT_EQ(layout.height, whole.height);
         expect_bands_write_whole(whole, compact_sheet_bands(s.set, layout), static_cast<int>(layout.pitch_y));

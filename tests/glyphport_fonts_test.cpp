@@ -471,19 +471,19 @@ TEST(glyphport_fonts, scalable_font_is_refused_before_its_glyphs_are_drawn)
     glyph_set told;
     options.before_drawing = [&told](const glyph_set& codes) {
         told = codes;
-        return port_error{};
+        return font_error{};
     };
     const source_glyphs drawn = read_source(file, options);
-    ASSERT_EQ(drawn.error.failure, port_failure::none);
+    ASSERT_EQ(drawn.error.failure, font_failure::none);
     EXPECT_EQ(told.coding, glyph_coding::jis0208);
     EXPECT_EQ(told.cell_width, 24);
     EXPECT_EQ(told.cell_height, 24);
     EXPECT_TRUE(told.bits.empty());
     EXPECT_EQ(told.codes, drawn.set.codes);
 
-    options.before_drawing = [](const glyph_set&) { return port_error{port_failure::sheet_refused, "refused"}; };
+    options.before_drawing = [](const glyph_set&) { return font_error{font_failure::sheet_too_large}; };
     const source_glyphs refused = read_source(file, options);
-    EXPECT_EQ(port_error_text(refused.error), "refused");
+    EXPECT_EQ(refused.error.failure, font_failure::sheet_too_large);
     EXPECT_TRUE(refused.set.codes.empty());
 
     const scratch_dir dir;

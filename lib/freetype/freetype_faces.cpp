@@ -71,7 +71,7 @@ std::string strike_list(FT_Face face)
     return list;
 }
 
-port_error choose_size(FT_Face face, int size, int& pixels, std::vector<std::string>& notes)
+font_error choose_size(FT_Face face, int size, int& pixels, std::vector<std::string>& notes)
 {
     const int strikes = face->num_fixed_sizes > 0 && face->available_sizes != nullptr ? face->num_fixed_sizes : 0;
     for (int i = 0; i < strikes; ++i) {
@@ -85,26 +85,26 @@ port_error choose_size(FT_Face face, int size, int& pixels, std::vector<std::str
                                 " rows (ascent and descent): taken as a strike of " + std::to_string(taken) +
                                 " pixels");
             if (FT_Select_Size(face, i) != 0)
-                return {port_failure::strike_unusable, {}};
+                return {font_failure::strike_unusable, {}};
             return {};
         }
     }
     if (FT_IS_SCALABLE(face)) {
         if (size == 0)
-            return {port_failure::needs_size, {}};
+            return {font_failure::needs_size, {}};
         pixels = size;
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0)
-            return {port_failure::size_undrawable, {}};
+            return {font_failure::size_undrawable, {}};
         return {};
     }
     if (strikes == 0)
-        return {port_failure::no_bitmaps_or_outlines, {}};
+        return {font_failure::no_bitmaps_or_outlines, {}};
     if (size == 0)
-        return {port_failure::several_strikes, strike_list(face)};
+        return {font_failure::several_strikes, strike_list(face)};
     return no_strike(size, strike_list(face));
 }
 
-port_error choose_face(FT_Library library, std::span<const std::uint8_t> file, int asked, int size,
+font_error choose_face(FT_Library library, std::span<const std::uint8_t> file, int asked, int size,
                        face_handle& face, face_choice& said)
 {
     const FT_Long faces = face->num_faces;
@@ -119,7 +119,7 @@ port_error choose_face(FT_Library library, std::span<const std::uint8_t> file, i
     if (asked > 0) {
         face_handle chosen = open(asked);
         if (!chosen)
-            return {port_failure::face_unusable, std::to_string(asked)};
+            return {font_failure::face_unusable, std::to_string(asked)};
         face = std::move(chosen);
     }
     // A Windows FON file holds one face for each size.

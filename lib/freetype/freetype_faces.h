@@ -10,7 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "port_error.h"
+#include "font_error.h"
 
 struct face_closer {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
@@ -28,7 +28,7 @@ std::string strike_list(FT_Face face);
 // Sets the face to the pixel size asked for (or to its only strike); why it
 // cannot, none on success. `notes` gets what -v says of a strike whose
 // nominal size was not believed.
-port_error choose_size(FT_Face face, int size, int& pixels, std::vector<std::string>& notes);
+font_error choose_size(FT_Face face, int size, int& pixels, std::vector<std::string>& notes);
 
 // What is said of the faces of a file.
 struct face_choice {
@@ -39,7 +39,7 @@ struct face_choice {
 // Takes face `asked` of the file (-1: face 0, or the face of a Windows FON
 // file that has the strike of `size`) in place of `face`, opened as face 0;
 // fails for a face the file lacks, saying how many it has.
-port_error choose_face(FT_Library library, std::span<const std::uint8_t> file, int asked, int size,
+font_error choose_face(FT_Library library, std::span<const std::uint8_t> file, int asked, int size,
                        face_handle& face, face_choice& said);
 
 // What the font is, for a refusal: its format and character set, its faces

@@ -64,7 +64,7 @@ cell_size cell_of_size(int pixels, glyph_width width)
 // half: its upper half is not the half-width katakana. `ascii_note` says so.
 // A JIS X 0213 font's cells hold its characters, unless only JIS X 0208's
 // are asked for: `plane` says whose.
-port_error choose_charmap(FT_Face face, const source_options& options, source_coding& coding, plane_set& plane,
+font_error choose_charmap(FT_Face face, const source_options& options, source_coding& coding, plane_set& plane,
                           std::string& ascii_note)
 {
     const char* encoding = nullptr;
@@ -77,7 +77,7 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
             return {};
         }
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
-            return {port_failure::no_character_map, {}};
+            return {font_failure::no_character_map, {}};
         const std::string charset = std::string(registry) + "-" + encoding;
         if (starts_with(registry, "JISX0208")) {
             coding = source_coding::jis0208;
@@ -87,7 +87,7 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
         // its empty cells; plane 2's codes are those of other characters.
         if (starts_with(registry, "JISX0213")) {
             if (std::strcmp(encoding, "1") != 0)
-                return {port_failure::jisx0213_plane2, charset};
+                return {font_failure::jisx0213_plane2, charset};
             coding = source_coding::jis0208;
             if (plane != plane_set::jis0208)
                 plane = plane_set::jisx0213;
@@ -95,7 +95,7 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
         }
         if (starts_with(registry, "JISC6226.1978")) {
             if (!options.jis1978)
-                return {port_failure::jis1978_font, charset};
+                return {font_failure::jis1978_font, charset};
             coding = source_coding::jis1978;
             return {};
         }
@@ -115,12 +115,12 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
                          " is not JIS X 0201: only its ASCII characters are read";
             return {};
         }
-        return {port_failure::charset_unsupported, charset};
+        return {font_failure::charset_unsupported, charset};
     }
     FT_WinFNT_HeaderRec header;
     if (FT_Get_WinFNT_Header(face, &header) == 0) {
         if (face->num_charmaps < 1 || FT_Set_Charmap(face, face->charmaps[0]) != 0)
-            return {port_failure::no_character_map, {}};
+            return {font_failure::no_character_map, {}};
         coding = source_coding::single_byte;
         if (header.charset != FT_WinFNT_ID_CP932)
             ascii_note = "the Windows character set " + std::to_string(header.charset) +
@@ -135,7 +135,7 @@ port_error choose_charmap(FT_Face face, const source_options& options, source_co
         coding = source_coding::shift_jis;
         return {};
     }
-    return {port_failure::no_unicode_or_sjis_map, {}};
+    return {font_failure::no_unicode_or_sjis_map, {}};
 }
 
 // The glyph index of a set code in the face, -1 where the face has none;
@@ -746,7 +746,7 @@ void note_too_wide(FT_Face face, source_coding coding, const set_reading& readin
 
 // Opens the file as a face of the budgeted library; none, with `error` set,
 // where no driver knows the file or the one that does refuses it.
-face_handle open_face(const freetype_library& owned, std::span<const std::uint8_t> file, port_error& error)
+face_handle open_face(const freetype_library& owned, std::span<const std::uint8_t> file, font_error& error)
 {
     FT_Face raw_face = nullptr;
     const FT_Error failed =
@@ -759,20 +759,20 @@ face_handle open_face(const freetype_library& owned, std::span<const std::uint8_
     const bool recognised = base != FT_Err_Unknown_File_Format && base != FT_Err_Invalid_Stream_Operation &&
                             base != FT_Err_Invalid_Stream_Read && base != FT_Err_Invalid_Stream_Seek &&
                             base != FT_Err_Invalid_Stream_Skip;
-    error = !recognised             ? port_error{port_failure::not_freetype, {}}
+    error = !recognised             ? font_error{font_failure::not_freetype, {}}
             : owned.memory.exceeded ? exceeded_error(owned.memory)
-                                    : port_error{port_failure::freetype_refuses, freetype_error_text(failed)};
+                                    : font_error{font_failure::freetype_refuses, freetype_error_text(failed)};
     return face_handle();
 }
 
 // The face, its strike or pixel size and the charmap its codes are read by,
 // with what -v says of them in `result`; `ascii_only` where only the ASCII
 // half of a set can be read. The charmap may set the options' plane.
-port_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, source_options& options,
+font_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, source_options& options,
                          face_handle& face, source_glyphs& result, int& pixels, bool& ascii_only)
 {
     face_choice faces;
-    port_error error = choose_face(library, file, options.face, options.size, face, faces);
+    font_error error = choose_face(library, file, options.face, options.size, face, faces);
     result.notes = std::move(faces.notes);
     result.notice = std::move(faces.notice);
     if (!error)
@@ -1016,7 +1016,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     set_builder out;
     freetype_library owned(freetype_budget(file.size()));
     if (owned.library == nullptr) {
-        out.result.error.failure = port_failure::freetype_cannot_start;
+        out.result.error.failure = font_failure::freetype_cannot_start;
         return out.result;
     }
     face_handle face = open_face(owned, file, out.result.error);

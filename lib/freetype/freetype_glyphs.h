@@ -6,5 +6,5 @@
 
 #include "reader_interface.h"
 
-// Fails with port_failure::not_freetype when FreeType does not know the file.
+// Fails with font_failure::not_freetype when FreeType does not know the file.
 source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const source_options& options);

@@ -109,9 +109,9 @@ freetype_library::~freetype_library()
         FT_Done_Library(library);
 }
 
-port_error exceeded_error(const freetype_memory& memory)
+font_error exceeded_error(const freetype_memory& memory)
 {
-    return {port_failure::memory_exceeded, std::to_string(memory.budget >> 20)};
+    return {font_failure::memory_exceeded, std::to_string(memory.budget >> 20)};
 }
 
 std::string freetype_error_text(FT_Error error)

@@ -9,7 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_SYSTEM_H
 
-#include "port_error.h"
+#include "font_error.h"
 
 // What FreeType may hold for a font of `input_size` bytes: far more than
 // any real font needs (its glyphs' bitmaps are no larger than their text),
@@ -40,7 +40,7 @@ struct freetype_library {
 };
 
 // The failure of a read that ran out of the budget.
-port_error exceeded_error(const freetype_memory& memory);
+font_error exceeded_error(const freetype_memory& memory);
 
 // FreeType's own words for an error code.
 std::string freetype_error_text(FT_Error error);

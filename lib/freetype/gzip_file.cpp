@@ -49,7 +49,7 @@ bool next_capacity(std::size_t capacity, std::size_t limit, std::size_t& next)
     return true;
 }
 
-inflated_file failed(port_failure failure, std::string detail = {})
+inflated_file failed(font_failure failure, std::string detail = {})
 {
     inflated_file none;
     none.error = {failure, std::move(detail)};
@@ -72,7 +72,7 @@ inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit)
     inflate_stream z;
     // 16 + 15: a gzip wrapper around the largest window.
     if (inflateInit2(&z.stream, 16 + MAX_WBITS) != Z_OK) {
-        return failed(port_failure::cannot_decompress);
+        return failed(font_failure::cannot_decompress);
     }
     z.started = true;
     // Sized by the trailer, which holds the last member's length (modulo
@@ -98,7 +98,7 @@ inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit)
         if (out.size == capacity) {
             std::size_t next = 0;
             if (!next_capacity(capacity, limit, next)) {
-                return failed(port_failure::too_large_decompressed);
+                return failed(font_failure::too_large_decompressed);
             }
             grow(out, capacity, next);
         }
@@ -112,14 +112,14 @@ inflated_file gunzip(std::span<const std::uint8_t> file, std::size_t limit)
         taken += before_in - z.stream.avail_in;
         out.size += before_out - z.stream.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && !(status == Z_BUF_ERROR && z.stream.avail_out == 0)) {
-            return failed(port_failure::compressed_damaged);
+            return failed(font_failure::compressed_damaged);
         }
         if (status != Z_STREAM_END && taken == file.size() && z.stream.avail_out != 0) {
-            return failed(port_failure::compressed_truncated);
+            return failed(font_failure::compressed_truncated);
         }
     }
     if (out.size > limit) {
-        return failed(port_failure::too_large_decompressed);
+        return failed(font_failure::too_large_decompressed);
     }
     return out;
 }
@@ -134,7 +134,7 @@ inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit)
     source.memory = &memory.record;
     FT_StreamRec lzw{};
     if (FT_Stream_OpenLZW(&lzw, &source) != 0) {
-        return failed(port_failure::cannot_decompress);
+        return failed(font_failure::cannot_decompress);
     }
     struct stream_closer {
         FT_Stream stream;
@@ -151,15 +151,15 @@ inflated_file unlzw(std::span<const std::uint8_t> file, std::size_t limit)
             break;
         std::size_t next = 0;
         if (!next_capacity(capacity, limit, next)) {
-            return failed(port_failure::too_large_decompressed);
+            return failed(font_failure::too_large_decompressed);
         }
         grow(out, capacity, next);
     }
     if (out.size > limit) {
-        return failed(port_failure::too_large_decompressed);
+        return failed(font_failure::too_large_decompressed);
     }
     if (out.size == 0) {
-        return failed(port_failure::compressed_damaged);
+        return failed(font_failure::compressed_damaged);
     }
     return out;
 }
@@ -183,5 +183,5 @@ inflated_file decompress(std::span<const std::uint8_t> file, std::size_t limit)
         if (!is_compressed(layer.view()))
             return layer;
     }
-    return failed(port_failure::compressed_too_deep, std::to_string(most_layers));
+    return failed(font_failure::compressed_too_deep, std::to_string(most_layers));
 }

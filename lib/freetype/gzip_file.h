@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "port_error.h"
+#include "font_error.h"
 
 bool is_compressed(std::span<const std::uint8_t> file);
 
@@ -17,7 +17,7 @@ bool is_compressed(std::span<const std::uint8_t> file);
 struct inflated_file {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
-    port_error error;
+    font_error error;
     std::span<const std::uint8_t> view() const { return {bytes.get(), size}; }
 };
 

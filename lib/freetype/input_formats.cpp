@@ -39,7 +39,7 @@ source_glyphs bolder(source_glyphs result, const source_options& options)
     if (!options.bold || result.error)
         return result;
     if (!embolden_cells(result.set, result.clipped))
-        result.error.failure = port_failure::cannot_embolden;
+        result.error.failure = font_failure::cannot_embolden;
     // Each glyph grows a dot to the right of the cell it was read in.
     if (result.holding_width > 0)
         result.holding_width = result.holding_width < max_cell_size ? result.holding_width + 1 : 0;
@@ -100,7 +100,7 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
         if ((options.btron && !kind.is_btron) || (kind.knows != nullptr && !kind.knows(file, btron)))
             continue;
         source_glyphs result = kind.read(file, btron, options);
-        if (result.error.failure == port_failure::not_freetype)
+        if (result.error.failure == font_failure::not_freetype)
             continue;
         // A FONTX2 or BTRON file is one face.
         if (kind.in_cells && !result.error && options.face > 0)
@@ -119,7 +119,7 @@ source_glyphs read_plain_source(std::span<const std::uint8_t> file, const source
     if (refused)
         return std::move(*refused);
     source_glyphs result;
-    result.error.failure = options.btron ? port_failure::not_btron : port_failure::unknown_format;
+    result.error.failure = options.btron ? font_failure::not_btron : font_failure::unknown_format;
     return result;
 }
 

@@ -74,7 +74,7 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
     if (font.kind == fontx2_kind::hankaku) {
         out.result.coding = source_coding::single_byte;
         if (options.width == glyph_width::full) {
-            out.result.error.failure = port_failure::hankaku_not_full_width;
+            out.result.error.failure = font_failure::hankaku_not_full_width;
             return out.result;
         }
         if (!out.start(glyph_coding::single_byte, cell_width, cell_height, ascent, family))
@@ -84,11 +84,11 @@ source_glyphs read_fontx2_glyphs(std::span<const std::uint8_t> file, const sourc
         return std::move(out.result);
     }
     if (font.kind != fontx2_kind::zenkaku) {
-        out.result.error.failure = port_failure::fontx2_neither_kind;
+        out.result.error.failure = font_failure::fontx2_neither_kind;
         return out.result;
     }
     if (!font.inside) {
-        out.result.error.failure = port_failure::code_table_past_end;
+        out.result.error.failure = font_failure::code_table_past_end;
         return out.result;
     }
     bool unicode = options.codes == fontx2_coding::unicode;

@@ -43,11 +43,11 @@ void settle_plane(source_glyphs& read, plane_set asked)
 bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name)
 {
     if (cell_width < 1 || cell_height < 1) {
-        result.error.failure = port_failure::no_dots;
+        result.error.failure = font_failure::no_dots;
         return false;
     }
     if (cell_width > max_cell_size || cell_height > max_cell_size) {
-        result.error = {port_failure::cell_too_large, std::to_string(cell_width) + "x" + std::to_string(cell_height)};
+        result.error = {font_failure::cell_too_large, std::to_string(cell_width) + "x" + std::to_string(cell_height)};
         return false;
     }
     glyph_set& set = result.set;
@@ -75,16 +75,16 @@ void set_builder::add(std::int32_t code, const glyph_image& image, int left, int
         result.clipped.push_back(code);
 }
 
-port_error no_face(int asked, long faces)
+font_error no_face(int asked, long faces)
 {
-    return {port_failure::no_such_face,
+    return {font_failure::no_such_face,
             std::to_string(asked) + ": the file has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
                 (faces > 1 ? " (0 to " + std::to_string(faces - 1) + ")" : "")};
 }
 
-port_error no_strike(int size, const std::string& sizes)
+font_error no_strike(int size, const std::string& sizes)
 {
-    return {port_failure::no_strike, std::to_string(size) + " pixels (" + sizes + ")"};
+    return {font_failure::no_strike, std::to_string(size) + " pixels (" + sizes + ")"};
 }
 
 bool is_kana_or_kanji(std::int32_t jis)

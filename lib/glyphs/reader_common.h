@@ -79,15 +79,15 @@ void settle_plane(source_glyphs& read, plane_set asked);
 bool is_kana_or_kanji(std::int32_t jis);
 
 // Why a --face cannot be had: how many faces the file has.
-port_error no_face(int asked, long faces);
+font_error no_face(int asked, long faces);
 
 // Why a --size cannot be had: the sizes the font has, as a list.
-port_error no_strike(int size, const std::string& sizes);
+font_error no_strike(int size, const std::string& sizes);
 
 // The same for a font of one size only: none when `size` is none or that one.
-inline port_error size_of_one_size_font(int size, int own)
+inline font_error size_of_one_size_font(int size, int own)
 {
-    return size == 0 || size == own ? port_error{} : no_strike(size, std::to_string(own));
+    return size == 0 || size == own ? font_error{} : no_strike(size, std::to_string(own));
 }
 
 // True when the source has a glyph for any kana or kanji; `has` tells it of a

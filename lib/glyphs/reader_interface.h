@@ -10,7 +10,7 @@
 #include "code_selection.h"
 #include "fontx2_view.h"
 #include "glyph_set.h"
-#include "port_error.h"
+#include "font_error.h"
 
 // How the source numbers its characters; jis1978 is JIS C 6226-1978, whose
 // codes are JIS X 0208's but for its exchanged pairs of kanji.
@@ -49,7 +49,7 @@ struct source_options {
     // draws its glyphs, a scalable font's, before it draws any: a failure
     // stops the reading with it, so that an output refused for the glyphs'
     // count or size costs no drawing.
-    std::function<port_error(const glyph_set& codes)> before_drawing;
+    std::function<font_error(const glyph_set& codes)> before_drawing;
 };
 
 // The largest cell in either direction: what FONTX2 holds.
@@ -61,7 +61,7 @@ struct source_glyphs {
     std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
     int holding_width = 0;   // a cell that clips none of them; 0 where none does
     int holding_height = 0;
-    port_error error;         // why nothing was read; none on success
+    font_error error;         // why nothing was read; none on success
     // What -v says of the source, a line each: what of it was left out and
     // why, which of its faces and strikes was taken.
     std::vector<std::string> notes;

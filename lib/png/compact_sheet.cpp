@@ -49,14 +49,14 @@ std::int64_t inner_width_of(const compact_layout& g)
 
 }  // namespace
 
-sheet_result lay_out_compact_sheet(const glyph_set& set, const compact_sheet_options& options, compact_layout& g)
+font_failure lay_out_compact_sheet(const glyph_set& set, const compact_sheet_options& options, compact_layout& g)
 {
     g = {};
     if (!is_sheet_set(set) || options.scale < 1 || options.scale > max_sheet_scale || options.columns < 1 ||
         options.columns > max_sheet_columns)
-        return sheet_result::invalid_set;
+        return font_failure::sheet_invalid_set;
     if (set.codes.empty())
-        return sheet_result::no_glyph_in_range;
+        return font_failure::sheet_no_glyph_in_range;
     const int scale = options.scale;
     int digits = set.coding == glyph_coding::single_byte && options.labels != sheet_labels::unicode ? 2 : 4;
     for (const std::int32_t code : set.codes)
@@ -76,10 +76,10 @@ sheet_result lay_out_compact_sheet(const glyph_set& set, const compact_sheet_opt
     const std::int64_t width = columns * pitch_x + 1;
     const std::int64_t height = lines * pitch_y + 1;
     if (width > max_sheet_side || height > max_sheet_side || width * height > max_sheet_pixels)
-        return sheet_result::too_large;
+        return font_failure::sheet_too_large;
     g = compact_layout{set.codes, set.coding, set.plane, columns, pitch_x, pitch_y, set.jis_roman, options.labels, scale, digits,
                        zoom, label_height, width, height};
-    return sheet_result::drawn;
+    return font_failure::none;
 }
 
 void draw_compact_band(const glyph_set& set, const compact_layout& g, int top, grey_image& band)
@@ -151,13 +151,13 @@ grey_bands compact_sheet_bands(const glyph_set& set, const compact_layout& g)
     return bands;
 }
 
-sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
+font_failure draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
                                 compact_layout* layout)
 {
     compact_layout g;
-    const sheet_result laid_out = lay_out_compact_sheet(set, options, g);
-    sheet = laid_out == sheet_result::drawn ? whole_picture(compact_sheet_bands(set, g)) : grey_image{};
-    if (layout != nullptr && laid_out == sheet_result::drawn)
+    const font_failure laid_out = lay_out_compact_sheet(set, options, g);
+    sheet = laid_out == font_failure::none ? whole_picture(compact_sheet_bands(set, g)) : grey_image{};
+    if (layout != nullptr && laid_out == font_failure::none)
         *layout = std::move(g);
     return laid_out;
 }

@@ -43,7 +43,7 @@ struct compact_layout {
 };
 
 // Lays the sheet out; the result is what drawing it would give.
-sheet_result lay_out_compact_sheet(const glyph_set& set, const compact_sheet_options& options,
+font_failure lay_out_compact_sheet(const glyph_set& set, const compact_sheet_options& options,
                                    compact_layout& layout);
 
 // Draws the rows of a laid out sheet from `top` on into `band`, as wide as
@@ -56,8 +56,8 @@ void draw_compact_band(const glyph_set& set, const compact_layout& layout, int t
 grey_bands compact_sheet_bands(const glyph_set& set, const compact_layout& layout);
 
 // Draws the sheet whole into `sheet`, which is left empty unless the result
-// is `drawn`; `layout`, where given, then tells where the cells lie.
-sheet_result draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
+// is none (no failure); `layout`, where given, then tells where the cells lie.
+font_failure draw_compact_sheet(const glyph_set& set, const compact_sheet_options& options, grey_image& sheet,
                                 compact_layout* layout = nullptr);
 
 // The code of the cell that the pixel (x, y) of the sheet lies in, label and

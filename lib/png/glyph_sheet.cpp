@@ -130,36 +130,21 @@ int default_sheet_scale(const glyph_set& set)
     return set.cell_height <= 16 ? 2 : 1;
 }
 
-const char* sheet_result_text(sheet_result result)
-{
-    switch (result) {
-    case sheet_result::drawn:
-        break;
-    case sheet_result::no_glyph_in_range:
-        return "no glyph in the range";
-    case sheet_result::too_large:
-        return "the sheet would be too large";
-    case sheet_result::invalid_set:
-        return "inconsistent glyph set";
-    }
-    return "drawn";
-}
-
-sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& g)
+font_failure lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& g)
 {
     // lay_out_sheet_of_codes checks the cell and the codes.
     if (set.bits.size() != set.codes.size() * glyph_bytes(set)) {
         g = {};
-        return sheet_result::invalid_set;
+        return font_failure::sheet_invalid_set;
     }
     return lay_out_sheet_of_codes(set, options, g);
 }
 
-sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& g)
+font_failure lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& g)
 {
     g = {};
     if (!valid_codes(set) || options.scale < 1 || options.scale > max_sheet_scale)
-        return sheet_result::invalid_set;
+        return font_failure::sheet_invalid_set;
     g.coding = set.coding;
     g.jis_roman = set.jis_roman;
     g.plane = set.plane;
@@ -168,7 +153,7 @@ sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& o
     const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), g.first);
     const auto end = g.first > g.last ? begin : std::upper_bound(begin, set.codes.end(), g.last);
     if (begin == end)
-        return sheet_result::no_glyph_in_range;
+        return font_failure::sheet_no_glyph_in_range;
 
     const line_scheme scheme = scheme_of(set.coding);
     if (set.coding == glyph_coding::single_byte) {
@@ -191,8 +176,8 @@ sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& o
     g.column_digits = scheme.column_digits;
     set_geometry(g, set, options.scale);
     if (g.width > max_sheet_side || g.height > max_sheet_side || g.width * g.height > max_sheet_pixels)
-        return sheet_result::too_large;
-    return sheet_result::drawn;
+        return font_failure::sheet_too_large;
+    return font_failure::none;
 }
 
 std::optional<std::int32_t> sheet_code_at(const sheet_layout& layout, std::int64_t x, std::int64_t y)
@@ -312,11 +297,11 @@ grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout)
     return bands;
 }
 
-sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
+font_failure draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet)
 {
     sheet_layout g;
-    const sheet_result laid_out = lay_out_glyph_sheet(set, options, g);
-    sheet = laid_out == sheet_result::drawn ? whole_picture(sheet_bands(set, g)) : grey_image{};
+    const font_failure laid_out = lay_out_glyph_sheet(set, options, g);
+    sheet = laid_out == font_failure::none ? whole_picture(sheet_bands(set, g)) : grey_image{};
     return laid_out;
 }
 

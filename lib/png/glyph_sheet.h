@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "font_error.h"
 #include "glyph_set.h"
 #include "grey_image.h"
 
@@ -47,16 +48,6 @@ struct sheet_options {
 
 // 2 for cells up to 16 lines high, 1 for larger ones.
 int default_sheet_scale(const glyph_set& set);
-
-enum class sheet_result {
-    drawn,
-    no_glyph_in_range,
-    too_large,    // more pixels than a sheet may have
-    invalid_set,  // a code outside its coding, codes out of order, bits that do not match
-};
-
-// A short phrase for an error message.
-const char* sheet_result_text(sheet_result result);
 
 // Lines of a sheet between two rows of column labels, so that a crop of a
 // tall sheet is still labelled.
@@ -100,11 +91,11 @@ struct sheet_layout {
 };
 
 // Lays the sheet out; the result is what drawing it would give.
-sheet_result lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
+font_failure lay_out_glyph_sheet(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
 
 // The same for the codes and cell of a set whose glyphs are not drawn yet
 // (its bits are not looked at): a sheet too large is refused before any is.
-sheet_result lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
+font_failure lay_out_sheet_of_codes(const glyph_set& set, const sheet_options& options, sheet_layout& layout);
 
 // The code whose cell holds the pixel (x, y) of a sheet, whether it has a
 // glyph or not; nullopt on a label, the grid or outside the cells.
@@ -122,8 +113,9 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& layout, int top, 
 // The laid out sheet as a picture drawn band by band, bands of about 1 MiB.
 grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout);
 
-// Draws the sheet into `sheet`, which is left empty unless the result is `drawn`.
-sheet_result draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet);
+// Draws the sheet into `sheet`, which is left empty unless the result is
+// none (no failure).
+font_failure draw_glyph_sheet(const glyph_set& set, const sheet_options& options, grey_image& sheet);
 
 // Whether a sheet can be drawn of the set: cells of a size it takes, codes
 // of its coding in ascending order, bits that match them.

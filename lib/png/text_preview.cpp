@@ -5,12 +5,12 @@
 
 #include "text_glyphs.h"
 
-sheet_result draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::int32_t> text,
+font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::int32_t> text,
                                int scale, grey_image& picture)
 {
     picture = {};
     if (fonts.empty() || scale < 1 || scale > max_sheet_scale)
-        return sheet_result::too_large;
+        return font_failure::sheet_too_large;
     const std::map<std::int32_t, text_glyph> glyphs = glyphs_by_character(fonts);
     int line_height = 0;
     for (const glyph_set* font : fonts)
@@ -47,7 +47,7 @@ sheet_result draw_text_preview(std::span<const glyph_set* const> fonts, std::spa
     const std::int64_t side_x = (std::max<std::int64_t>(width, 1) + 2) * scale;
     const std::int64_t side_y = (std::max<std::int64_t>(height, 1) + 2) * scale;
     if (side_x > max_sheet_side || side_y > max_sheet_side || side_x * side_y > max_sheet_pixels)
-        return sheet_result::too_large;
+        return font_failure::sheet_too_large;
     picture.width = static_cast<int>(side_x);
     picture.height = static_cast<int>(side_y);
     picture.pixels.assign(static_cast<std::size_t>(side_x * side_y), 255);
@@ -67,5 +67,5 @@ sheet_result draw_text_preview(std::span<const glyph_set* const> fonts, std::spa
                                 std::uint8_t{0});
             }
     });
-    return sheet_result::drawn;
+    return font_failure::none;
 }

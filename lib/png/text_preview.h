@@ -13,6 +13,6 @@
 // their cells on one row (glyphs_by_character chooses them: a character the
 // fonts lack draws nothing and takes no room), the lines as high as the
 // tallest cell, and a margin of one dot about it all. `picture` is left
-// empty unless the result is `drawn`.
-sheet_result draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::int32_t> text,
+// empty unless the result is none (no failure).
+font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::int32_t> text,
                                int scale, grey_image& picture);

@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cerrno>
-#include <string>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "btron_view.h"
 #include "exit_status.h"
@@ -23,17 +24,16 @@ using glyph_buffer = std::array<std::uint8_t, 32>;
 // as wide as the cell's and a pattern must fit the buffer; the file must also
 // hold every glyph its header declares. A font of no lines holds no glyph at
 // all, and storing its blank patterns would wipe every cell.
-// Empty when it fits, else why not.
-std::string misfit_for_system_font(const fontx2_view& font, system_font_kind kind)
+// None when it fits, else why not.
+font_error misfit_for_system_font(const fontx2_view& font, system_font_kind kind)
 {
     if (font.row_bytes != system_font_line_bytes(kind) || font.glyph_size <= 0 ||
         font.glyph_size > static_cast<std::int32_t>(glyph_buffer{}.size()))
-        return "its glyphs of " + std::to_string(font.header.width) + "x" + std::to_string(font.header.height) +
-               " dots do not fit the system font's cells of " + std::to_string(system_font_cell_width(kind)) + "x" +
-               std::to_string(system_font_cell_height(kind));
+        return {font_failure::glyphs_misfit, std::to_string(font.header.width) + "x" + std::to_string(font.header.height),
+                std::to_string(system_font_cell_width(kind)) + "x" + std::to_string(system_font_cell_height(kind))};
     if (fontx2_declared_size(font) > static_cast<std::int64_t>(font.image.size()))
-        return "the file is shorter than its header says";
-    return "";
+        return {font_failure::shorter_than_header};
+    return {};
 }
 
 // The two code walks: each hands every FONTX2 glyph it looks up (nothing
@@ -63,20 +63,20 @@ void walk_zenkaku(const fontx2_view& font, Visit visit)
 // writes that font back. A code with no glyph or no cell changes no cell; when
 // no glyph went in, the font is not written at all.
 int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_kind kind, std::int64_t* stored,
-          std::string* why = nullptr)
+          font_error* why = nullptr)
 {
-    const auto fail = [why](const std::string& reason) {
+    const auto fail = [why](font_error error) {
         if (why != nullptr)
-            *why = reason;
+            *why = std::move(error);
         return status_failed;
     };
-    if (const std::string misfit = misfit_for_system_font(font, kind); !misfit.empty())
-        return fail(": " + misfit);
+    if (font_error misfit = misfit_for_system_font(font, kind))
+        return fail(std::move(misfit));
     // Held from before the font is read until it has been replaced.
     replace_lock lock("glyphgraft");
     if (!lock_system_font(kind, lock))
         return status_failed;
-    std::string unfit;
+    font_error unfit;
     std::optional<system_font> system = load_system_font(kind, &unfit);
     if (!system)
         return fail(unfit);
@@ -107,7 +107,7 @@ int graft(std::span<std::uint8_t> fontx2, const fontx2_view& font, system_font_k
         return 0;
     errno = 0;
     if (save_file(system->name, system->image) < 0) {
-        return fail(write_failure_text(system_font_display_name(kind), system->name));
+        return fail(write_failure(system_font_display_name(kind), system->name));
     }
     return 0;
 }
@@ -124,12 +124,12 @@ int patch_btron_zenkaku_font(std::span<std::uint8_t> fontx2)
     return graft(fontx2, read_fontx2(fontx2), system_font_kind::zenkaku, nullptr);
 }
 
-int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored, std::string* why)
+int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored, font_error* why)
 {
     const fontx2_view font = read_fontx2(fontx2);
     if (!font.has_signature) {
         if (why != nullptr)
-            *why = ": not a FONTX2 font";
+            *why = {font_failure::not_fontx2};
         return status_failed;
     }
     switch (font.kind) {
@@ -141,7 +141,7 @@ int patch_btron_font(std::span<std::uint8_t> fontx2, std::int64_t* stored, std::
         break;
     }
     if (why != nullptr)
-        *why = ": a FONTX2 font of neither kind (CodeType " + std::to_string(font.header.code_type) + ")";
+        *why = {font_failure::fontx2_code_type, std::to_string(font.header.code_type)};
     return status_failed;
 }
 
@@ -165,18 +165,19 @@ int run_glyphgraft(int argc, char** argv)
     }
     std::int32_t size = 0;
     errno = 0;
-    load_failure failure = load_failure::none;
+    font_error failure;
     file_image fontx2 = load_file(argv[1], 0, &size, &failure);
     if (fontx2.empty()) {
         tell_load_failure("glyphgraft", argv[1], failure);
         return report_failed(status_failed);
     }
     std::int64_t stored = 0;
-    std::string why;
+    font_error why;
     const int status = patch_btron_font(fontx2, &stored, &why);
-    // A reason that starts with ": " is about the FONTX2 font itself.
-    if (status != 0 && !why.empty())
-        std::fprintf(stderr, "glyphgraft: %s%s\n", why.starts_with(": ") ? argv[1] : "", why.c_str());
+    // A failure about no other file is about the FONTX2 font itself.
+    if (status != 0 && why)
+        std::fprintf(stderr, "glyphgraft: %s: %s\n", why.about.empty() ? argv[1] : why.about.c_str(),
+                     font_error_text(why).c_str());
     // A font of codes from another character set would otherwise seem grafted.
     if (status == 0 && stored == 0)
         std::fprintf(stderr, "glyphgraft: no glyph of %s has a code in the system font; nothing changed\n", argv[1]);

@@ -47,16 +47,16 @@ void load_cell(system_font& system, const btron_view& cells, std::int32_t jis, s
 }
 
 // Fails a write of `name`, with the reason.
-int write_failed(const char* name, std::string* why)
+int write_failed(const char* name, font_error* why)
 {
     if (why != nullptr)
-        *why = write_failure_text(name, name);
+        *why = write_failure(name, name);
     return status_failed;
 }
 
 // make_fontx2_zenkaku_font, with the reason of a failure in `why` when it is
 // not null.
-int harvest_zenkaku(std::string* why)
+int harvest_zenkaku(font_error* why)
 {
     std::optional<system_font> system = load_system_font(system_font_kind::zenkaku, why);
     if (!system)
@@ -88,7 +88,7 @@ int harvest_zenkaku(std::string* why)
 }
 
 // make_fontx2_hankaku_font, with the reason as harvest_zenkaku gives it.
-int harvest_hankaku(std::string* why)
+int harvest_hankaku(font_error* why)
 {
     std::optional<system_font> system = load_system_font(system_font_kind::hankaku, why);
     if (!system)
@@ -124,11 +124,12 @@ int harvest_hankaku(std::string* why)
     return 0;
 }
 
-// The status, with its reason on standard error when it is a failure.
-int said(int status, const std::string& why)
+// The status, with its reason on standard error when it is a failure: every
+// one is about the system font or a file written.
+int said(int status, const font_error& why)
 {
-    if (status != 0 && !why.empty())
-        std::fprintf(stderr, "glyphharvest: %s\n", why.c_str());
+    if (status != 0 && why)
+        std::fprintf(stderr, "glyphharvest: %s: %s\n", why.about.c_str(), font_error_text(why).c_str());
     return status;
 }
 
@@ -152,7 +153,7 @@ int run_glyphharvest(int argc, char** argv)
         std::printf("usage: glyphharvest [z|h]\n");
         return status_failed;
     }
-    std::string why;
+    font_error why;
     switch (argv[1][0]) {
     case 'h':
         return report_failed(said(harvest_hankaku(&why), why));

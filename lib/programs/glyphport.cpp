@@ -22,7 +22,7 @@
 #include "glyphport_warnings.h"
 #include "input_formats.h"
 #include "platform.h"
-#include "port_error.h"
+#include "font_error.h"
 #include "program_failures.h"
 #include "text_characters.h"
 
@@ -38,9 +38,9 @@ void say(const std::string& file, const std::string& message)
     std::fprintf(stderr, "glyphport: %s: %s\n", file.c_str(), message.c_str());
 }
 
-void say(const std::string& file, const port_error& error)
+void say(const std::string& file, const font_error& error)
 {
-    say(file, port_error_text(error));
+    say(file, font_error_text(error));
 }
 
 // The codes the run keeps: those of the options and the characters of the
@@ -50,7 +50,7 @@ std::optional<code_selection> codes_to_keep(const command_line& cl)
 {
     code_selection keep = cl.keep;
     for (const std::string& name : cl.text_files) {
-        port_error error;
+        font_error error;
         const text_characters text = read_text_file(name, error);
         if (error) {
             say(name, error);
@@ -107,11 +107,11 @@ converted_set convert(const command_line& cl, const code_selection& keep, source
 }
 
 // Why no glyph is left of the set.
-port_failure none_kept(const code_selection& keep)
+font_failure none_kept(const code_selection& keep)
 {
-    return keep.has_text          ? port_failure::no_glyph_for_characters
-           : keep.chooses_all() ? port_failure::no_glyph_in_source
-                                : port_failure::no_glyph_in_range;
+    return keep.has_text          ? font_failure::no_glyph_for_characters
+           : keep.chooses_all() ? font_failure::no_glyph_in_source
+                                : font_failure::no_glyph_in_range;
 }
 
 // The output planned and written; the warnings of its plan, or nothing with
@@ -218,10 +218,10 @@ bool read_preview_file(command_line& cl)
     if (cl.preview_file.empty())
         return true;
     const loaded_input file = load_input(cl.preview_file);
-    port_error error = file.error;
+    font_error error = file.error;
     const text_scalars text = scalars_of_text(file.image);
     if (!error && text.bad_offset >= 0)
-        error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
+        error = {font_failure::text_not_utf8, std::to_string(text.bad_offset)};
     if (error && kind_of_file(cl.preview_file.c_str()) == file_kind::regular) {
         std::error_code failed;
         if (std::filesystem::file_size(cl.preview_file, failed) == 0 && !failed)
@@ -242,7 +242,7 @@ int run(command_line cl)
     if (!cl.preview_file.empty())
         texts.push_back(cl.preview_file);
     for (const std::string& output : {cl.output, cl.both ? half_width_output(cl.output) : std::string("-")}) {
-        if (const port_error same = output_among_inputs(output, cl.input, texts)) {
+        if (const font_error same = output_among_inputs(output, cl.input, texts)) {
             say(output, same);
             return status_error;
         }
@@ -258,10 +258,10 @@ int run(command_line cl)
     std::vector<source_glyphs> sources;
     for (const glyph_width width : widths_read(cl)) {
         sources.push_back(read_glyphs(cl, *keep, input.image, width));
-        const port_error& error = sources.back().error;
+        const font_error& error = sources.back().error;
         if (error) {
             // A sheet refused before drawing is the output's failure.
-            say(error.failure == port_failure::sheet_refused ? cl.output : cl.input, error);
+            say(is_sheet_failure(error.failure) ? cl.output : cl.input, error);
             return status_error;
         }
     }
@@ -295,7 +295,7 @@ int run(command_line cl)
     if (sets.empty() || std::any_of(sets.begin(), sets.end(), [](const glyph_set* set) { return set->codes.empty(); })) {
         // Why the text's characters are not among them.
         tell_text(none_kept_notes);
-        say(cl.input, port_error{none_kept(*keep), {}});
+        say(cl.input, font_error{none_kept(*keep), {}});
         return status_error;
     }
     const std::optional<std::vector<std::string>> warnings = write_sets(cl, sets, converted);

@@ -13,25 +13,25 @@
 
 loaded_input load_input(const std::string& name)
 {
-    load_failure why = load_failure::none;
+    font_error why;
     loaded_input out;
     if (name == "-") {
         out.image = load_standard_input(&why);
-        out.error.failure = port_failure::empty_standard_input;
+        out.error.failure = font_failure::empty_standard_input;
     } else {
         const file_kind kind = kind_of_file(name.c_str());
         if (kind != file_kind::regular) {
-            out.error.failure = kind == file_kind::missing ? port_failure::no_such_file : port_failure::not_regular_file;
+            out.error.failure = kind == file_kind::missing ? font_failure::no_such_file : font_failure::not_regular_file;
             return out;
         }
         std::int32_t size = 0;
         out.image = load_file(name.c_str(), 0, &size, &why);
-        out.error.failure = port_failure::unreadable;
+        out.error.failure = font_failure::unreadable;
     }
     if (!out.image.empty())
         out.error = {};
-    else if (!load_failure_text(why).empty())
-        out.error = {port_failure::load_refused, load_failure_text(why)};
+    else if (why.failure == font_failure::file_too_large || why.failure == font_failure::out_of_memory)
+        out.error = why;  // else in glyphport's own words
     return out;
 }
 
@@ -43,14 +43,14 @@ struct stream_closer {
 
 }  // namespace
 
-text_characters read_text_file(const std::string& name, port_error& error)
+text_characters read_text_file(const std::string& name, font_error& error)
 {
     error = {};
     const bool standard_input = name == "-";
     if (!standard_input) {
         const file_kind kind = kind_of_file(name.c_str());
         if (kind != file_kind::regular) {
-            error.failure = kind == file_kind::missing ? port_failure::no_such_file : port_failure::not_regular_file;
+            error.failure = kind == file_kind::missing ? font_failure::no_such_file : font_failure::not_regular_file;
             return {};
         }
     }
@@ -58,7 +58,7 @@ text_characters read_text_file(const std::string& name, port_error& error)
     const std::unique_ptr<std::FILE, stream_closer> opened(standard_input ? nullptr : open_file(name.c_str(), "rb"));
     std::FILE* const stream = standard_input ? stdin : opened.get();
     if (stream == nullptr) {
-        error = {port_failure::unreadable, {}};
+        error = {font_failure::unreadable, {}};
         return {};
     }
     text_reader reader;
@@ -69,27 +69,27 @@ text_characters read_text_file(const std::string& name, port_error& error)
         length += got;
         read_text(reader, std::span(piece).first(got));
         if (length > max_font_file_size) {
-            error = {port_failure::load_refused, load_failure_text(load_failure::too_large)};
+            error = too_large_file();
             return {};
         }
         if (got < piece.size())
             break;
     }
     if (std::ferror(stream)) {
-        error.failure = port_failure::unreadable;
+        error.failure = font_failure::unreadable;
         return {};
     }
     text_characters text = text_read(reader);
     if (length == 0 && standard_input)
-        error.failure = port_failure::empty_standard_input;
+        error.failure = font_failure::empty_standard_input;
     else if (text.bad_offset >= 0)
-        error = {port_failure::text_not_utf8, std::to_string(text.bad_offset)};
+        error = {font_failure::text_not_utf8, std::to_string(text.bad_offset)};
     else if (text.characters.empty())
-        error.failure = port_failure::no_character_to_keep;
+        error.failure = font_failure::no_character_to_keep;
     return error ? text_characters{} : text;
 }
 
-port_error output_among_inputs(const std::string& output, const std::string& input,
+font_error output_among_inputs(const std::string& output, const std::string& input,
                                const std::vector<std::string>& text_files)
 {
     if (output == "-")
@@ -101,26 +101,26 @@ port_error output_among_inputs(const std::string& output, const std::string& inp
         return file_identity(name == "-" ? nullptr : name.c_str()) == written;
     };
     if (same(input))
-        return {port_failure::output_is_input, input == "-" ? "the standard input" : "the input " + input};
+        return {font_failure::output_is_input, input == "-" ? "the standard input" : "the input " + input};
     for (const std::string& name : text_files)
         if (same(name))
-            return {port_failure::output_is_input, "the text file " + name};
+            return {font_failure::output_is_input, "the text file " + name};
     return {};
 }
 
-port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
-                        const port_error& gave_up)
+font_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
+                        const font_error& gave_up)
 {
-    port_error failed;
+    font_error failed;
     errno = 0;
     // Taken where the write failed, before anything else can set errno.
     const auto fail = [&] {
         if (!failed)
-            failed = {port_failure::cannot_write,
+            failed = {font_failure::cannot_write,
                       name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str())};
         return false;
     };
-    const auto not_written = [&] { return failed ? failed : gave_up ? gave_up : port_error{port_failure::cannot_write, {}}; };
+    const auto not_written = [&] { return failed ? failed : gave_up ? gave_up : font_error{font_failure::cannot_write, {}}; };
     if (name == "-") {
         const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
             return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
@@ -128,13 +128,13 @@ port_error write_output(const std::string& name, const std::function<bool(const 
         const bool written = write(out);
         if (!failed && std::fflush(stdout) != 0)
             fail();
-        return written && !failed ? port_error{} : not_written();
+        return written && !failed ? font_error{} : not_written();
     }
     // Runs that replace one file take turns.
     replace_lock lock("glyphport");
     const char* const targets[] = {name.c_str()};
     if (!lock_targets(lock, targets))
-        return {port_failure::cannot_write, "another run that writes it kept its turn"};
+        return {font_failure::cannot_write, "another run that writes it kept its turn"};
     errno = 0;
     pending_file file;
     if (!open_pending_file(file, name.c_str())) {
@@ -149,17 +149,17 @@ port_error write_output(const std::string& name, const std::function<bool(const 
     return failed;
 }
 
-std::pair<std::string, port_error> write_outputs(std::span<const output_file> files, const port_error& gave_up)
+std::pair<std::string, font_error> write_outputs(std::span<const output_file> files, const font_error& gave_up)
 {
     if (files.size() == 1)
         return {files[0].name, write_output(files[0].name, files[0].write, gave_up)};
     std::string name;
-    port_error failed;
+    font_error failed;
     errno = 0;
     const auto fail = [&](const std::string& file) {
         if (!failed) {
             name = file;
-            failed = {port_failure::cannot_write, write_failure_reason(file.c_str())};
+            failed = {font_failure::cannot_write, write_failure_reason(file.c_str())};
         }
         return false;
     };
@@ -168,7 +168,7 @@ std::pair<std::string, port_error> write_outputs(std::span<const output_file> fi
     for (const output_file& file : files)
         targets.push_back(file.name.c_str());
     if (!lock_targets(lock, targets))
-        return {files[0].name, {port_failure::cannot_write, "another run that writes it kept its turn"}};
+        return {files[0].name, {font_failure::cannot_write, "another run that writes it kept its turn"}};
     std::vector<pending_file> pending(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         errno = 0;
@@ -182,7 +182,7 @@ std::pair<std::string, port_error> write_outputs(std::span<const output_file> fi
             return write_pending_file(pending[i], bytes) || fail(files[i].name);
         };
         if (!files[i].write(out))
-            return {files[i].name, failed ? failed : gave_up ? gave_up : port_error{port_failure::cannot_write, {}}};
+            return {files[i].name, failed ? failed : gave_up ? gave_up : font_error{font_failure::cannot_write, {}}};
         if (!close_pending_file(pending[i])) {
             fail(files[i].name);
             return {name, failed};

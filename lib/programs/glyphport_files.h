@@ -9,13 +9,13 @@
 
 #include "byte_sink.h"
 #include "file_image.h"
-#include "port_error.h"
+#include "font_error.h"
 #include "text_characters.h"
 
 // A file read whole, or why it cannot be.
 struct loaded_input {
     file_image image;
-    port_error error;
+    font_error error;
 };
 
 // The file of that name, or standard input for "-".
@@ -25,20 +25,20 @@ loaded_input load_input(const std::string& name);
 // at a time: its length costs no memory. Empty, with the reason, when it
 // cannot be read, is larger than a font may be, is no UTF-8 or holds no
 // character to keep.
-text_characters read_text_file(const std::string& name, port_error& error);
+text_characters read_text_file(const std::string& name, font_error& error);
 
 // Why the output may not be written before anything is read: it is the
 // input, or one of the text files, under whatever name (a link to it
 // included); nothing when it is none of them.
-port_error output_among_inputs(const std::string& output, const std::string& input,
+font_error output_among_inputs(const std::string& output, const std::string& input,
                                const std::vector<std::string>& text_files);
 
 // Writes the output through `write`, to standard output for "-" or to a file
 // that replaces its target only once complete; why it could not: a failed
 // write with the system's reason where there is one (see
 // write_failure_reason), or `gave_up` where the writer gave up on its own.
-port_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
-                        const port_error& gave_up);
+font_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
+                        const font_error& gave_up);
 
 // A file that `write` makes, by its name.
 struct output_file {
@@ -49,4 +49,4 @@ struct output_file {
 // Writes the files as write_output does, replacing all of them or none: each
 // is made beside its target and all are renamed once all are complete.
 // The name of the file that failed, and why; an empty error for none.
-std::pair<std::string, port_error> write_outputs(std::span<const output_file> files, const port_error& gave_up);
+std::pair<std::string, font_error> write_outputs(std::span<const output_file> files, const font_error& gave_up);

@@ -48,15 +48,9 @@ sheet_options plane_sheet_options(const command_line& cl, const glyph_set& set)
     return options;
 }
 
-// A sheet refused, as glyphport's part tells a failure.
-port_error sheet_error(sheet_result result)
-{
-    return {port_failure::sheet_refused, sheet_result_text(result)};
-}
-
 // Why the plane's sheet of the codes a reader is about to draw would be
 // refused; none when it would not.
-port_error sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
+font_error sheet_refusal(const command_line& cl, const code_selection& keep, const glyph_set& read)
 {
     // A sheet's coding does not depend on how the source numbers its characters.
     const glyph_coding coding = output_coding(cl, read.coding, source_coding::jis0208);
@@ -71,8 +65,8 @@ port_error sheet_refusal(const command_line& cl, const code_selection& keep, con
     }
     std::sort(shown.codes.begin(), shown.codes.end());
     sheet_layout layout;
-    const sheet_result laid_out = lay_out_sheet_of_codes(shown, plane_sheet_options(cl, shown), layout);
-    return laid_out == sheet_result::too_large ? sheet_error(laid_out) : port_error{};
+    const font_failure laid_out = lay_out_sheet_of_codes(shown, plane_sheet_options(cl, shown), layout);
+    return laid_out == font_failure::sheet_too_large ? font_error{laid_out} : font_error{};
 }
 
 // An argument as a POSIX shell would take it back.
@@ -187,7 +181,7 @@ output_plan plan_bdf_output(const command_line& cl, std::span<const glyph_set* c
     output_plan out;
     const glyph_set& set = *sets[0];
     if (!bdf_writable(set))
-        out.error.failure = port_failure::no_output;
+        out.error.failure = font_failure::no_output;
     out.files.push_back({cl.output, [&set](const byte_sink& sink) { return write_bdf(set, sink); }});
     return out;
 }
@@ -209,12 +203,12 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
     output_plan out;
     const glyph_set& set = *sets[0];
     const sheet_options options = plane_sheet_options(cl, set);
-    out.write_error.failure = port_failure::cannot_encode_sheet;
+    out.write_error.failure = font_failure::cannot_encode_sheet;
     if (cl.preview) {
         grey_image picture;
-        const sheet_result drawn = draw_text_preview(sets, cl.preview_text, options.scale, picture);
-        if (drawn != sheet_result::drawn)
-            out.error = sheet_error(drawn);
+        const font_failure drawn = draw_text_preview(sets, cl.preview_text, options.scale, picture);
+        if (drawn != font_failure::none)
+            out.error = font_error{drawn};
         else
             out.files.push_back(png_of(cl.output, std::move(picture)));
         return out;
@@ -223,9 +217,9 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
         compact_sheet_options compact_options = cl.compact_options;
         compact_options.scale = options.scale;
         compact_layout cells;
-        const sheet_result laid_out = lay_out_compact_sheet(set, compact_options, cells);
-        if (laid_out != sheet_result::drawn) {
-            out.error = sheet_error(laid_out);
+        const font_failure laid_out = lay_out_compact_sheet(set, compact_options, cells);
+        if (laid_out != font_failure::none) {
+            out.error = font_error{laid_out};
             return out;
         }
         if (compact_sheet_observer != nullptr)
@@ -236,9 +230,9 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
         return out;
     }
     sheet_layout layout;
-    const sheet_result laid_out = lay_out_glyph_sheet(set, options, layout);
-    if (laid_out != sheet_result::drawn) {
-        out.error = sheet_error(laid_out);
+    const font_failure laid_out = lay_out_glyph_sheet(set, options, layout);
+    if (laid_out != font_failure::none) {
+        out.error = font_error{laid_out};
         return out;
     }
     if (sheet_observer != nullptr)

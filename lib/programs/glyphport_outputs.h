@@ -12,9 +12,9 @@
 
 #include "byte_sink.h"
 #include "code_selection.h"
+#include "font_error.h"
 #include "glyph_set.h"
 #include "glyphport_settings.h"
-#include "port_error.h"
 #include "reader_interface.h"
 
 // A file to be written: its name and its bytes, made as they are written.
@@ -28,13 +28,13 @@ struct output_plan {
     std::vector<planned_file> files;  // OUTPUT, and with --both a FONTX2 output's half-width font
     std::vector<std::string> warnings;
     std::vector<std::size_t> left_out;  // of each set, in order, the glyphs its file has no code for
-    port_error error;       // why there is nothing to write
-    port_error write_error; // why the writer may give up while writing
+    font_error error;       // why there is nothing to write
+    font_error write_error; // why the writer may give up while writing
 };
 
 // A check of the codes and cell of a set before any glyph of it is drawn
 // (see source_options::before_drawing).
-using drawing_check = std::function<port_error(const glyph_set& codes)>;
+using drawing_check = std::function<font_error(const glyph_set& codes)>;
 
 struct output_kind {
     std::string_view name;                     // what --to calls it

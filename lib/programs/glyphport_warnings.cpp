@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "char_codes.h"
-#include "port_error.h"
+#include "font_error.h"
 #include "text_characters.h"
 
 std::string character_list(const std::vector<std::int32_t>& characters, std::size_t shown)

@@ -30,7 +30,7 @@ int inspect(int argc, char** argv, const inspector& format)
         return status_failed;
     }
     std::int32_t size = 0;
-    load_failure why = load_failure::none;
+    font_error why;
     errno = 0;
     const file_image image = load_file(argv[1], 0, &size, &why);
     if (image.empty()) {

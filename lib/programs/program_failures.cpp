@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <new>
 
-void tell_load_failure(const char* program, const char* file, load_failure why)
+void tell_load_failure(const char* program, const char* file, const font_error& why)
 {
-    if (why != load_failure::none)
-        std::fprintf(stderr, "%s: %s: %s\n", program, file, load_failure_reason(file, why).c_str());
+    if (why)
+        std::fprintf(stderr, "%s: %s: %s\n", program, file, font_error_text(why).c_str());
 }
 
 int run_program_body(const char* program, const char* failure_output, int failure_status,
@@ -17,7 +17,7 @@ int run_program_body(const char* program, const char* failure_output, int failur
     } catch (const std::bad_alloc&) {
         std::fputs(failure_output, stdout);
         std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", program, load_failure_text(load_failure::no_memory).c_str());
+        std::fprintf(stderr, "%s: %s\n", program, font_error_text({font_failure::out_of_memory}).c_str());
         return failure_status;
     }
 }

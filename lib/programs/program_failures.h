@@ -6,9 +6,9 @@
 #include "file_image.h"
 
 // "PROGRAM: FILE: the input is larger than 256 MiB", "PROGRAM: FILE: No such
-// file or directory" and the like (see load_failure_reason); nothing after a
-// load that did not fail.
-void tell_load_failure(const char* program, const char* file, load_failure why);
+// file or directory" and the like (see load_file); nothing after a load that
+// did not fail.
+void tell_load_failure(const char* program, const char* file, const font_error& why);
 
 // Runs a program's body. A failed allocation anywhere in it unwinds (so its
 // temporary files go) and ends the run with "PROGRAM: out of memory" on

@@ -24,7 +24,7 @@ using owned_stream = std::unique_ptr<std::FILE, file_closer>;
 // limit, a stream longer than a font can be fails. The stream goes into
 // blocks that are joined at its end, never into a buffer that doubles: a
 // stream refused costs the limit and a block, not twice the limit.
-file_image read_to_end(std::FILE* stream, std::int32_t limit, load_failure& why)
+file_image read_to_end(std::FILE* stream, std::int32_t limit, font_failure& why)
 {
     constexpr std::size_t first_block = std::size_t{64} << 10;
     constexpr std::size_t largest_block = std::size_t{8} << 20;
@@ -43,7 +43,7 @@ file_image read_to_end(std::FILE* stream, std::int32_t limit, load_failure& why)
             blocks.push_back(std::move(block));
     }
     if (limit <= 0 && filled > max_font_file_size) {
-        why = load_failure::too_large;
+        why = font_failure::file_too_large;
         return {};
     }
     if (blocks.size() == 1)
@@ -58,7 +58,7 @@ file_image read_to_end(std::FILE* stream, std::int32_t limit, load_failure& why)
     return image;
 }
 
-file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size, load_failure& why)
+file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size, font_failure& why)
 {
     if (!file)
         return {};
@@ -72,7 +72,7 @@ file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size
     if (length <= 0)
         return {};
     if (static_cast<unsigned long>(length) > max_font_file_size && (limit <= 0 || limit > length)) {
-        why = load_failure::too_large;
+        why = font_failure::file_too_large;
         return {};
     }
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
@@ -87,78 +87,69 @@ file_image load_stream(owned_stream file, std::int32_t limit, std::int32_t* size
 }
 
 // Runs a load, telling why it failed: a failed allocation included, which
-// leaves no half-read image behind.
+// leaves no half-read image behind. `name`, where there is one, is looked at
+// for the reason of a file that cannot be read.
 template <typename load>
-file_image told(load_failure* why, load&& run)
+file_image told(const char* name, font_error* why, load&& run)
 {
-    load_failure failure = load_failure::unreadable;
+    font_failure failure = font_failure::file_unreadable;
     file_image image;
     try {
         image = run(failure);
     } catch (const std::bad_alloc&) {
-        failure = load_failure::no_memory;
+        failure = font_failure::out_of_memory;
     }
-    if (why != nullptr)
-        *why = image.empty() ? failure : load_failure::none;
+    if (why == nullptr)
+        return image;
+    *why = {};
+    if (!image.empty())
+        return image;
+    why->failure = failure;
+    // Before the failure told: a directory may seem endless.
+    if (name != nullptr && is_directory(name))
+        *why = {font_failure::file_unreadable, std::strerror(EISDIR)};
+    else if (failure == font_failure::file_too_large)
+        *why = too_large_file();
+    else if (failure == font_failure::file_unreadable && errno != 0)
+        why->detail = std::strerror(errno);
+    else if (failure == font_failure::file_unreadable && name != nullptr)
+        // An empty pipe, say.
+        why->detail = kind_of_file(name) == file_kind::other ? "not a regular file, or nothing to read in it"
+                                                              : "it is empty";
     return image;
 }
 
-}  // namespace
-
-std::string load_failure_text(load_failure failure)
-{
-    switch (failure) {
-    case load_failure::too_large:
-        return "the input is larger than " + std::to_string(max_font_file_size >> 20) + " MiB";
-    case load_failure::no_memory:
-        return "out of memory";
-    case load_failure::none:
-    case load_failure::unreadable:
-        break;
-    }
-    return {};
-}
-
-std::string load_failure_reason(const char* name, load_failure failure)
-{
-    // Before the failure told: a directory may seem endless.
-    if (is_directory(name))
-        return std::strerror(EISDIR);
-    if (failure != load_failure::unreadable)
-        return load_failure_text(failure);
-    if (errno != 0)
-        return std::strerror(errno);
-    // An empty pipe, say.
-    return kind_of_file(name) == file_kind::other ? "not a regular file, or nothing to read in it" : "it is empty";
-}
-
-namespace {
-
 // The file that `open` opens, whole; nothing without a place for its size.
 template <typename Open>
-file_image load_opened(Open open, std::int32_t limit, std::int32_t* size, load_failure* why)
+file_image load_opened(const char* name, Open open, std::int32_t limit, std::int32_t* size, font_error* why)
 {
     if (size == nullptr)
-        return told(why, [](load_failure&) { return file_image{}; });
+        return told(name, why, [](font_failure&) { return file_image{}; });
     *size = 0;
-    return told(why, [&](load_failure& failure) { return load_stream(owned_stream(open()), limit, size, failure); });
+    return told(name, why,
+                [&](font_failure& failure) { return load_stream(owned_stream(open()), limit, size, failure); });
 }
 
 }  // namespace
 
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
+font_error too_large_file()
 {
-    return load_opened([name] { return open_file(name, "rb"); }, limit, size, why);
+    return {font_failure::file_too_large, std::to_string(max_font_file_size >> 20)};
 }
 
-file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why)
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, font_error* why)
 {
-    return load_opened([name] { return open_regular_file(name); }, limit, size, why);
+    return load_opened(name, [name] { return open_file(name, "rb"); }, limit, size, why);
 }
 
-file_image load_standard_input(load_failure* why)
+file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size, font_error* why)
 {
-    return told(why, [](load_failure& failure) { return read_to_end(stdin, 0, failure); });
+    return load_opened(name, [name] { return open_regular_file(name); }, limit, size, why);
+}
+
+file_image load_standard_input(font_error* why)
+{
+    return told(nullptr, why, [](font_failure& failure) { return read_to_end(stdin, 0, failure); });
 }
 
 std::int32_t save_file(const char* name, std::span<const std::uint8_t> bytes)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "font_error.h"
+
 // An allocator whose elements made without a value are left unfilled: a
 // file's buffer is read into before any byte of it is looked at, so zeroing
 // it first would only cost a pass over the whole file.
@@ -41,34 +43,27 @@ using file_image = std::vector<std::uint8_t, unfilled_allocator<std::uint8_t>>;
 // most a compressed one may decompress to: an endless stream stops here.
 inline constexpr std::size_t max_font_file_size = std::size_t{1} << 28;
 
-// Why a load gave an empty image, for the programs' one line on standard error.
-enum class load_failure { none, unreadable, too_large, no_memory };
-
-// "the input is larger than 256 MiB", "out of memory"; empty for the others,
-// which each program tells in its own words.
-std::string load_failure_text(load_failure failure);
-
-// Why a load of `name` gave no bytes, as told through `failure`: for an
-// unreadable file the system's reason where errno holds one (clear it before
-// the load), else that it is empty or no regular file.
-std::string load_failure_reason(const char* name, load_failure failure);
+// The failure of a file or stream larger than max_font_file_size.
+font_error too_large_file();
 
 // Reads the named file whole, or its first `limit` bytes when 0 < limit <
 // length. A pipe, which has no length to seek to, is read to its end (its
 // first `limit` bytes when the limit is positive). Stores the image size (0 on failure) through `size`, which is
 // required: a null `size` gives an empty image and opens nothing. Without a
 // limit, a file or stream longer than max_font_file_size fails; `why`, when
-// given, tells why a load failed.
-file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, load_failure* why = nullptr);
+// given, tells why a load failed: file_unreadable with the system's reason
+// where errno holds one (clear it before the load), else that it is empty or
+// no regular file; file_too_large; or out_of_memory.
+file_image load_file(const char* name, std::int32_t limit, std::int32_t* size, font_error* why = nullptr);
 
 // load_file for a file that must be a regular one or a link to one, as a
 // system font must: a FIFO, a device or a directory fails at once, unread.
 file_image load_regular_file(const char* name, std::int32_t limit, std::int32_t* size,
-                             load_failure* why = nullptr);
+                             font_error* why = nullptr);
 
 // Reads standard input to its end (it cannot be measured first); empty on a
 // read error, when there is nothing to read, or past max_font_file_size.
-file_image load_standard_input(load_failure* why = nullptr);
+file_image load_standard_input(font_error* why = nullptr);
 
 // Replaces the named file with `bytes`: a temporary file beside it is written,
 // synced and renamed over it, so on any failure the file stays as it was.

@@ -49,10 +49,9 @@ bool open_pending_file(pending_file& file, const char* target)
     return true;
 }
 
-std::string write_failure_text(const char* shown, const char* target)
+font_error write_failure(const char* shown, const char* target)
 {
-    const std::string reason = write_failure_reason(target);
-    return std::string(shown) + ": cannot write it" + (reason.empty() ? "" : ": " + reason);
+    return {font_failure::cannot_write, write_failure_reason(target), {}, shown};
 }
 
 std::string write_failure_reason(const char* target)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "font_error.h"
 #include "platform.h"
 
 // A file written under a temporary name beside its target and moved over the
@@ -48,8 +49,9 @@ bool commit_pending_file(pending_file& file);
 // (clear it before the write), or why the target was refused before the
 // system was asked; empty where neither is known.
 std::string write_failure_reason(const char* target);
-// "SHOWN: cannot write it", and ": REASON" where write_failure_reason has one.
-std::string write_failure_text(const char* shown, const char* target);
+// A failed write of `target`, about the file as `shown`, with
+// write_failure_reason's reason where it has one.
+font_error write_failure(const char* shown, const char* target);
 
 // Renames every closed temporary file over its target, all or none: the old
 // targets stay reachable under temporary names until the last rename has

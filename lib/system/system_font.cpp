@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "btron_view.h"
 #include "platform.h"
@@ -24,30 +25,31 @@ bool lock_system_font(system_font_kind kind, replace_lock& lock)
     return lock_targets(lock, names);
 }
 
-std::optional<system_font> load_system_font(system_font_kind kind, std::string* why)
+std::optional<system_font> load_system_font(system_font_kind kind, font_error* why)
 {
-    const auto fail = [&](const std::string& reason) -> std::optional<system_font> {
-        if (why != nullptr)
-            *why = std::string(system_font_display_name(kind)) + ": " + reason;
+    const auto fail = [&](font_error error) -> std::optional<system_font> {
+        if (why != nullptr) {
+            *why = std::move(error);
+            why->about = system_font_display_name(kind);
+        }
         return std::nullopt;
     };
     system_font font{find_system_font(kind), {}, {}};
     std::int32_t size = 0;
     // A FIFO under the name would stall the run: only a regular file is read.
     errno = 0;
-    load_failure failure = load_failure::none;
-    font.image = load_regular_file(font.name, 0, &size, &failure);
+    font_error failed;
+    font.image = load_regular_file(font.name, 0, &size, &failed);
     if (font.image.empty())
-        return fail(load_failure_reason(font.name, failure));
+        return fail(failed);
     font.cells = read_btron(font.image);
     const int width = font.cells.image_header.width_of_image;
     const int height = font.cells.image_header.height_of_image;
+    const auto cell = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
     if (font.cells.header.format_of_char_image != 0)
-        return fail("its glyph images are not plain cells (format " +
-                    std::to_string(font.cells.header.format_of_char_image) + ")");
+        return fail({font_failure::cells_not_plain, std::to_string(font.cells.header.format_of_char_image)});
     if (width != system_font_cell_width(kind) || height != system_font_cell_height(kind))
-        return fail("its cells are " + std::to_string(width) + "x" + std::to_string(height) + " dots, not " +
-                    std::to_string(system_font_cell_width(kind)) + "x" +
-                    std::to_string(system_font_cell_height(kind)));
+        return fail({font_failure::cells_misfit, cell(width, height),
+                     cell(system_font_cell_width(kind), system_font_cell_height(kind))});
     return font;
 }

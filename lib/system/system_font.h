@@ -49,8 +49,9 @@ inline const char* system_font_display_name(system_font_kind kind)
 
 // The font found, loaded whole and checked: plain glyph images (format 0) in
 // cells of the kind's size. std::nullopt when it cannot be loaded or fails a
-// check, and then `why`, when not null, says which, the font named.
-std::optional<system_font> load_system_font(system_font_kind kind, std::string* why = nullptr);
+// check, and then `why`, when not null, says which, about the font's display
+// name.
+std::optional<system_font> load_system_font(system_font_kind kind, font_error* why = nullptr);
 
 // Takes the lock for changing the kind's font (see lock_targets), before it is
 // loaded: another run that changes it waits until this one has replaced it,

@@ -1,111 +1,140 @@
-#include "port_error.h"
+#include "font_error.h"
 
 #include "char_codes.h"
 
 #include "fontx2_view.h"
 
-std::string port_error_text(const port_error& error)
+font_error::~font_error() = default;
+
+std::string font_error_text(const font_error& error)
 {
     const std::string& detail = error.detail;
     switch (error.failure) {
-    case port_failure::none:
+    case font_failure::none:
         return "";
-    case port_failure::no_such_file:
-        return "no such file";
-    case port_failure::not_regular_file:
-        return "not a regular file";
-    case port_failure::empty_standard_input:
-        return "nothing to read on standard input";
-    case port_failure::unreadable:
-        return "cannot read it, or it is empty";
-    case port_failure::load_refused:
-    case port_failure::sheet_refused:
+    case font_failure::file_unreadable:
         return detail;
-    case port_failure::cannot_decompress:
+    case font_failure::file_too_large:
+        return "the input is larger than " + detail + " MiB";
+    case font_failure::out_of_memory:
+        return "out of memory";
+    case font_failure::no_such_file:
+        return "no such file";
+    case font_failure::not_regular_file:
+        return "not a regular file";
+    case font_failure::empty_standard_input:
+        return "nothing to read on standard input";
+    case font_failure::unreadable:
+        return "cannot read it, or it is empty";
+    case font_failure::cannot_decompress:
         return "cannot decompress it";
-    case port_failure::too_large_decompressed:
+    case font_failure::too_large_decompressed:
         return "decompressed, it is larger than a font can be";
-    case port_failure::compressed_damaged:
+    case font_failure::compressed_damaged:
         return "its compressed data are damaged";
-    case port_failure::compressed_truncated:
+    case font_failure::compressed_truncated:
         return "its compressed data end early";
-    case port_failure::compressed_too_deep:
+    case font_failure::compressed_too_deep:
         return "it is compressed more than " + detail + " times over";
-    case port_failure::unknown_format:
-    case port_failure::not_freetype:
+    case font_failure::unknown_format:
+    case font_failure::not_freetype:
         return "unknown font format";
-    case port_failure::not_btron:
+    case font_failure::not_btron:
         return "not a BTRON font of plain glyph cells";
-    case port_failure::fontx2_neither_kind:
+    case font_failure::fontx2_neither_kind:
         return "a FONTX2 font of neither kind";
-    case port_failure::code_table_past_end:
+    case font_failure::code_table_past_end:
         return "the CodeTable runs past the end of the file";
-    case port_failure::hankaku_not_full_width:
+    case font_failure::hankaku_not_full_width:
         return "a Hankaku font holds no full-width glyphs";
-    case port_failure::freetype_cannot_start:
+    case font_failure::freetype_cannot_start:
         return "FreeType cannot start";
-    case port_failure::freetype_refuses:
+    case font_failure::freetype_refuses:
         return "FreeType refuses it: " + detail;
-    case port_failure::memory_exceeded:
+    case font_failure::memory_exceeded:
         return "the font needs more memory than " + detail + " MiB";
-    case port_failure::no_such_face:
+    case font_failure::no_such_face:
         return "no face " + detail;
-    case port_failure::face_unusable:
+    case font_failure::face_unusable:
         return "its face " + detail + " cannot be read";
-    case port_failure::no_strike:
+    case font_failure::no_strike:
         return "no strike of " + detail;
-    case port_failure::several_strikes:
+    case font_failure::several_strikes:
         return "the font has several strikes (" + detail + "); choose one with --size";
-    case port_failure::needs_size:
+    case font_failure::needs_size:
         return "a scalable font needs --size";
-    case port_failure::strike_unusable:
+    case font_failure::strike_unusable:
         return "its strike cannot be used";
-    case port_failure::size_undrawable:
+    case font_failure::size_undrawable:
         return "cannot be drawn at that size";
-    case port_failure::no_bitmaps_or_outlines:
+    case font_failure::no_bitmaps_or_outlines:
         return "the font has neither bitmaps nor outlines";
-    case port_failure::no_character_map:
+    case font_failure::no_character_map:
         return "no character map";
-    case port_failure::no_unicode_or_sjis_map:
+    case font_failure::no_unicode_or_sjis_map:
         return "no Unicode or Shift_JIS character map";
-    case port_failure::charset_unsupported:
+    case font_failure::charset_unsupported:
         return "the character set " + detail + " is not supported";
-    case port_failure::jisx0213_plane2:
+    case font_failure::jisx0213_plane2:
         return "the character set " + detail +
                " is plane 2 of JIS X 0213, whose codes stand for other characters than the same codes of "
                "plane 1 and JIS X 0208; glyphport reads plane 1 fonts (JISX0213.2004-1)";
-    case port_failure::jis1978_font:
+    case font_failure::jis1978_font:
         return "the character set " + detail + " is JIS C 6226-1978: " + std::to_string(jis1978_swapped_pairs) +
                " pairs of its kanji stand at each other's codes in JIS X 0208 (0x3033 and 0x724D, ...), and many "
                "others have older forms; --jis78 reads it with those pairs at their JIS X 0208 codes";
-    case port_failure::no_dots:
+    case font_failure::not_fontx2:
+        return "not a FONTX2 font";
+    case font_failure::fontx2_code_type:
+        return "a FONTX2 font of neither kind (CodeType " + detail + ")";
+    case font_failure::glyphs_misfit:
+        return "its glyphs of " + detail + " dots do not fit the system font's cells of " + error.limit;
+    case font_failure::shorter_than_header:
+        return "the file is shorter than its header says";
+    case font_failure::cells_not_plain:
+        return "its glyph images are not plain cells (format " + detail + ")";
+    case font_failure::cells_misfit:
+        return "its cells are " + detail + " dots, not " + error.limit;
+    case font_failure::no_dots:
         return "the glyphs have no dots";
-    case port_failure::cell_too_large: {
+    case font_failure::cell_too_large: {
         const std::string most = std::to_string(fontx2_max_dots);
         return "a cell of " + detail + " is larger than FONTX2 holds (" + most + "x" + most + ")";
     }
-    case port_failure::cannot_embolden:
+    case font_failure::cannot_embolden:
         return "the glyphs cannot be emboldened";
-    case port_failure::no_glyph_in_source:
+    case font_failure::no_glyph_in_source:
         return "no glyph of the set in the source";
-    case port_failure::no_glyph_in_range:
+    case font_failure::no_glyph_in_range:
         return "no glyph of the set in the range";
-    case port_failure::no_glyph_for_characters:
+    case font_failure::no_glyph_for_characters:
         return "no glyph of the set for the characters chosen";
-    case port_failure::text_not_utf8:
+    case font_failure::text_not_utf8:
         return "not UTF-8 at byte " + detail;
-    case port_failure::no_character_to_keep:
+    case font_failure::no_character_to_keep:
         return "no character to keep";
-    case port_failure::no_output:
+    case font_failure::no_output:
         return "no output could be made of the glyphs";
-    case port_failure::cannot_encode_sheet:
+    case font_failure::cannot_encode_sheet:
         return "cannot encode the sheet";
-    case port_failure::output_is_input:
+    case font_failure::sheet_no_glyph_in_range:
+        return "no glyph in the range";
+    case font_failure::sheet_too_large:
+        return "the sheet would be too large";
+    case font_failure::sheet_invalid_set:
+        return "inconsistent glyph set";
+    case font_failure::output_is_input:
         return "the same file as " + detail;
-    case port_failure::cannot_write:
+    case font_failure::cannot_write:
         return detail.empty() ? "cannot write it" : "cannot write it: " + detail;
     }
     return "";
+}
+
+bool is_sheet_failure(font_failure failure)
+{
+    return failure == font_failure::sheet_no_glyph_in_range || failure == font_failure::sheet_too_large ||
+           failure == font_failure::sheet_invalid_set;
 }
 
 std::string counted(std::size_t count, std::string_view noun)
