@@ -422,6 +422,36 @@ int differing_dots(const bytes& a, const bytes& b)
     return dots;
 }
 
+// A JIS X 0213 plane 1 font in Unicode: each cell under its code point by
+// JIS X 0213's mapping, beyond the Basic Multilingual Plane too; the cells of
+// a kana or letter with a combining mark, which have no one code point, are
+// left out and counted.
+TEST(jisx0213_font, gives_its_cells_unicode_code_points_by_its_own_mapping)
+{
+    const fs::path k14 = "/usr/share/fonts/X11/misc/K14-2004-1.pcf.gz";
+    if (!fs::is_regular_file(k14))
+        GTEST_SKIP() << "xfonts-jisx0213 is not installed; scripts/deps.sh installs it";
+    scratch_dir dir;
+    const full_run_result ported = run_program_in(dir.path, glyphport_path, {"--encoding", "unicode", k14.string(), "out.bdf"});
+    ASSERT_EQ(ported.status, 0) << ported.err;
+    EXPECT_NE(ported.err.find("warning: 25 glyphs have no Unicode code point and were left out"), std::string::npos)
+        << ported.err;
+    const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+    const reference_face font(k14, 0);
+    EXPECT_EQ(out.glyphs.size(), 8797u - 25);
+    struct sample {
+        std::int32_t jis, ucs;
+    };
+    // A kanji of JIS X 0208, ① of row 13, a kanji of row 89 that is not code
+    // page 932's there, and one beyond the BMP.
+    for (const sample s : {sample{0x3021, 0x4E9C}, sample{0x2D21, 0x2460}, sample{0x7921, 0x7843}, sample{0x4F54, 0x20B9F}}) {
+        ASSERT_EQ(plane_to_unicode(plane_set::jisx0213, s.jis), s.ucs) << std::hex << s.jis;
+        ASSERT_EQ(out.glyphs.count(s.ucs), 1u) << std::hex << s.ucs;
+        EXPECT_EQ(out.glyphs.at(s.ucs), reference_glyph(font, font.index(s.jis), FT_LOAD_NO_HINTING, out).cell)
+            << std::hex << s.jis;
+    }
+}
+
 TEST(jis1978_font, is_refused_saying_why_and_read_with_its_pairs_put_back)
 {
     const fs::path j78 = "/usr/share/fonts/X11/misc/j78-16.pcf.gz";
