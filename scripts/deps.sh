@@ -9,7 +9,8 @@ set -eu
 packages="cmake make g++ clang libclang-rt-dev libgtest-dev libpng-dev mandoc dpkg-dev lintian libfreetype-dev
     zlib1g-dev xfonts-utils strace acl xfonts-shinonome xfonts-unifont fonts-ipafont-gothic pcf2bdf
     dosfstools mtools xfonts-mplus xfonts-wqy xfonts-jmk xfonts-kaname fonts-vlgothic fonts-misaki
-    fonts-ipaexfont-gothic fonts-wqy-zenhei xfonts-jisx0213 xfonts-intl-japanese"
+    fonts-ipaexfont-gothic fonts-wqy-zenhei xfonts-jisx0213 xfonts-intl-japanese xfonts-base xfonts-ayu
+    fonts-ipafont-mincho"
 missing=""
 for p in $packages "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

@@ -1,8 +1,10 @@
 // glyphport over every bitmap font of the Debian font packages, and their
-// outline fonts at 12, 16 and 24 pixels: each BDF output held against
-// FreeType's own bitmaps of the font, placed by its metrics on the output's
-// baseline. A package that is not installed skips its test. Under the
-// sanitizers every eighth font of a package is taken.
+// outline fonts at 12, 16 and 24 pixels, every face of a collection: each BDF
+// output held against FreeType's own bitmaps of the font, placed by its
+// metrics on the output's baseline and moved as one as far as glyphport says
+// it moved the font. A font glyphport refuses must have nothing it can take
+// and be named in the refusal. A package that is not installed skips its
+// test. Under the sanitizers every eighth font of a package is taken.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -92,7 +94,8 @@ bdf_font read_bdf(const std::string& text)
     return font;
 }
 
-enum class source_kind { jis0208, jis0201, other_single_byte, unicode };
+// `none`: neither a character set nor a Unicode map, which glyphport reads by.
+enum class source_kind { jis0208, jis0201, other_single_byte, unicode, none };
 
 // A font opened with FreeType at the size glyphport was asked for.
 struct reference_face {
@@ -105,7 +108,7 @@ struct reference_face {
     std::string registry;  // of a BDF or PCF font not mapped to Unicode, in capitals
     int box_ascent = 0, box_descent = 0;  // the font's own box, in rows
 
-    reference_face(const fs::path& path, int pixels)
+    reference_face(const fs::path& path, int pixels, FT_Long face_index = 0)
     {
         file = read_file(path);
         std::span<const std::uint8_t> bytes_read(file);
@@ -114,7 +117,8 @@ struct reference_face {
             bytes_read = plain.view();
         }
         if (FT_Init_FreeType(&library) != 0 ||
-            FT_New_Memory_Face(library, bytes_read.data(), static_cast<FT_Long>(bytes_read.size()), 0, &face) != 0)
+            FT_New_Memory_Face(library, bytes_read.data(), static_cast<FT_Long>(bytes_read.size()), face_index,
+                               &face) != 0)
             throw std::runtime_error("FreeType cannot open " + path.string());
         if (FT_IS_SCALABLE(face)) {
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
@@ -130,9 +134,12 @@ struct reference_face {
         const char* registry = nullptr;
         if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
             kind = source_kind::unicode;
+        } else if (face->num_charmaps < 1 || FT_Get_BDF_Charset_ID(face, &encoding, &registry) != 0 ||
+                   registry == nullptr || encoding == nullptr) {
+            kind = source_kind::none;
         } else {
             FT_Set_Charmap(face, face->charmaps[0]);
-            const std::string name = FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 ? registry : "";
+            const std::string name = registry != nullptr ? registry : "";
             std::string upper;
             for (const char c : name)
                 upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -179,6 +186,8 @@ std::size_t glyphs_in(const reference_face& font, bool full_width, FT_Int32 flag
             count += font.index(code) != 0;
         return count;
     }
+    case source_kind::none:
+        return 0;
     case source_kind::unicode:
         break;
     }
@@ -228,8 +237,10 @@ struct placed_glyph {
     bool in_box = true;    // every inked dot lies in the font's box and the cell's width
 };
 
-// FreeType's glyph placed on the output's baseline at its own bearing.
-placed_glyph reference_glyph(const reference_face& font, FT_UInt index, FT_Int32 flags, const bdf_font& out)
+// FreeType's glyph placed on the output's baseline at its own bearing, moved
+// `shift` dots right.
+placed_glyph reference_glyph(const reference_face& font, FT_UInt index, FT_Int32 flags, const bdf_font& out,
+                             int shift = 0)
 {
     placed_glyph placed;
     const int row_bytes = (out.width + 7) / 8;
@@ -244,7 +255,7 @@ placed_glyph reference_glyph(const reference_face& font, FT_UInt index, FT_Int32
         for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
             if ((bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) == 0)
                 continue;
-            const int cx = slot->bitmap_left + x;
+            const int cx = slot->bitmap_left + x + shift;
             const int from_baseline = y - slot->bitmap_top;
             const int cy = out.ascent + from_baseline;
             placed.in_box = placed.in_box && cx >= 0 && cx < out.width && from_baseline >= -font.box_ascent &&
@@ -256,6 +267,30 @@ placed_glyph reference_glyph(const reference_face& font, FT_UInt index, FT_Int32
             placed.cell[static_cast<std::size_t>(cy * row_bytes + cx / 8)] |= static_cast<std::uint8_t>(0x80 >> (cx % 8));
         }
     return placed;
+}
+
+// How far glyphport says it moved the font's glyphs right (-v), 0 where it
+// did not.
+int moved_right(const std::string& err)
+{
+    const std::string said = "the glyphs move ";
+    const std::size_t at = err.find(said);
+    return at == std::string::npos ? 0 : std::stoi(err.substr(at + said.size()));
+}
+
+// The faces of a font file.
+FT_Long faces_of(const fs::path& path)
+{
+    const reference_face font(path, 16);
+    return font.face->num_faces;
+}
+
+// A refusal of a font whose characters glyphport cannot read at all: a
+// character set it does not know, or no map by which to find them.
+bool unreadable_set(const full_run_result& run)
+{
+    return run.status == 1 && (run.err.find("is not supported") != std::string::npos ||
+                               run.err.find("character map") != std::string::npos);
 }
 
 struct sweep_case {
@@ -300,52 +335,65 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
         if (address_sanitizer && n % 8 != 0)
             continue;
         const fs::path& path = fonts[n];
-        for (const run& r : runs) {
-            std::vector<std::string> args = r.options;
-            args.insert(args.end(), {path.string(), "out.bdf"});
-            const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
-            std::string what = path.filename().string();
-            for (const std::string& option : r.options)
-                what += " " + option;
-            const reference_face font(path, r.pixels);
-            if (font.jisx0213_plane2) {
-                // Its codes are other characters' than plane 1's.
-                EXPECT_EQ(ported.status, 1) << what;
-                EXPECT_NE(ported.err.find("is plane 2 of JIS X 0213"), std::string::npos) << what << ": " << ported.err;
-                continue;
-            }
-            ASSERT_EQ(ported.status, 0) << what << ": " << ported.err;
-            const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
-            const bool full_width = font.kind == source_kind::jis0208 ||
-                                    (font.kind == source_kind::unicode && has_kana_or_kanji(font));
-
-            int mismatches = 0;
-            int clipped = 0;
-            int clipped_in_box = 0;
-            for (const auto& [code, rows] : out.glyphs) {
-                if (font.kind == source_kind::other_single_byte) {
-                    EXPECT_LT(code, 0x80) << what << ": a code of another set's upper half";
+        const FT_Long faces = path.extension() == ".ttc" ? faces_of(path) : 1;
+        for (FT_Long face = 0; face < faces; ++face) {
+            for (const run& r : runs) {
+                std::vector<std::string> args = r.options;
+                if (faces > 1)
+                    args.insert(args.end(), {"--face", std::to_string(face)});
+                std::string what = path.filename().string();
+                for (const std::string& option : args)
+                    what += " " + option;
+                args.insert(args.end(), {"-v", path.string(), "out.bdf"});
+                const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
+                const reference_face font(path, r.pixels, face);
+                if (font.jisx0213_plane2) {
+                    // Its codes are other characters' than plane 1's.
+                    EXPECT_EQ(ported.status, 1) << what;
+                    EXPECT_NE(ported.err.find("is plane 2 of JIS X 0213"), std::string::npos) << what << ": " << ported.err;
+                    continue;
                 }
-                const FT_UInt index = font.index(code);
-                ASSERT_NE(index, 0u) << what << ": code " << std::hex << code << " is not in the font";
-                const placed_glyph expected = reference_glyph(font, index, r.flags, out);
-                mismatches += expected.cell != rows;
-                EXPECT_EQ(expected.cell, rows) << what << ": code " << std::hex << code;
-                clipped += expected.clipped;
-                clipped_in_box += expected.clipped && expected.in_box;
+                const bool full_width = font.kind == source_kind::jis0208 ||
+                                        (font.kind == source_kind::unicode && has_kana_or_kanji(font));
+                if (ported.status != 0) {
+                    // Refused: only a font with nothing of its set glyphport reads, named in the refusal.
+                    EXPECT_EQ(ported.status, 1) << what << ": " << ported.err;
+                    EXPECT_EQ(glyphs_in(font, full_width, r.flags), 0u) << what << ": " << ported.err;
+                    EXPECT_NE(ported.err.find(" font"), std::string::npos) << what << ": " << ported.err;
+                    std::printf("%s: refused: %s", what.c_str(), ported.err.c_str());
+                    continue;
+                }
+                const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+                const int shift = moved_right(ported.err);
+
+                int mismatches = 0;
+                int clipped = 0;
+                int clipped_in_box = 0;
+                for (const auto& [code, rows] : out.glyphs) {
+                    if (font.kind == source_kind::other_single_byte) {
+                        EXPECT_LT(code, 0x80) << what << ": a code of another set's upper half";
+                    }
+                    const FT_UInt index = font.index(code);
+                    ASSERT_NE(index, 0u) << what << ": code " << std::hex << code << " is not in the font";
+                    const placed_glyph expected = reference_glyph(font, index, r.flags, out, shift);
+                    mismatches += expected.cell != rows;
+                    EXPECT_EQ(expected.cell, rows) << what << ": code " << std::hex << code;
+                    clipped += expected.clipped;
+                    clipped_in_box += expected.clipped && expected.in_box;
+                }
+                EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width, r.flags)) << what << ": glyphs left out";
+                // A plane's edition, JIS X 0213's included, stays the source's.
+                if (font.kind == source_kind::jis0208) {
+                    EXPECT_EQ(out.registry, "\"" + font.registry + "\"") << what;
+                }
+                EXPECT_EQ(mismatches, 0) << what;
+                // A box that fits the cell holds its glyphs whole.
+                if (font.box_ascent + font.box_descent <= out.height) {
+                    EXPECT_EQ(clipped_in_box, 0) << what;
+                }
+                std::printf("%s: %zu glyphs in, %zu out, %d clipped, cell %dx%d, moved %d\n", what.c_str(),
+                            glyphs_in(font, full_width, r.flags), out.glyphs.size(), clipped, out.width, out.height, shift);
             }
-            EXPECT_EQ(out.glyphs.size(), glyphs_in(font, full_width, r.flags)) << what << ": glyphs left out";
-            // A plane's edition, JIS X 0213's included, stays the source's.
-            if (font.kind == source_kind::jis0208) {
-                EXPECT_EQ(out.registry, "\"" + font.registry + "\"") << what;
-            }
-            EXPECT_EQ(mismatches, 0) << what;
-            // A box that fits the cell holds its glyphs whole.
-            if (font.box_ascent + font.box_descent <= out.height) {
-                EXPECT_EQ(clipped_in_box, 0) << what;
-            }
-            std::printf("%s: %zu glyphs in, %zu out, %d clipped, cell %dx%d\n", what.c_str(),
-                        glyphs_in(font, full_width, r.flags), out.glyphs.size(), clipped, out.width, out.height);
         }
     }
 }
@@ -386,6 +434,8 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
             std::string first;
             std::string first_run;
             int written = 0;
+            bool unreadable = false;
+            int empty_sets = 0;  // of the widths, wholly
             for (const char* width : {"--full", "--half"}) {
                 for (const std::vector<std::string>& keep : keeps) {
                     std::vector<std::string> args = size;
@@ -394,9 +444,16 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
                     args.insert(args.end(), {fonts[n].string(), "out.bdf"});
                     const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
                     const std::string run = what + " " + width + (keep.empty() ? "" : " --text " + keep[1]);
-                    // A set the font has no glyph of, or none of the text.
-                    if (ported.status == 1 && ported.err.find("no glyph") != std::string::npos)
+                    // A set the font has no glyph of, or none of the text, or
+                    // a font whose characters glyphport cannot read.
+                    if (ported.status == 1 && ported.err.find("no glyph") != std::string::npos) {
+                        empty_sets += keep.empty();
                         continue;
+                    }
+                    if (unreadable_set(ported)) {
+                        unreadable = true;
+                        continue;
+                    }
                     ASSERT_EQ(ported.status, 0) << run << ": " << ported.err;
                     const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
                     const std::string rows = std::to_string(out.height) + " rows, baseline " + std::to_string(out.ascent);
@@ -408,7 +465,7 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
                     EXPECT_EQ(rows, first) << run << " against " << first_run;
                 }
             }
-            EXPECT_GT(written, 0) << what;
+            EXPECT_TRUE(written > 0 || unreadable || empty_sets == 2) << what;
         }
     }
 }
@@ -504,7 +561,8 @@ INSTANTIATE_TEST_SUITE_P(packages, debian_fonts,
                                          sweep_case{"fonts-vlgothic", true}, sweep_case{"fonts-misaki", true},
                                          sweep_case{"fonts-ipafont-gothic", true},
                                          sweep_case{"fonts-ipaexfont-gothic", true},
-                                         sweep_case{"fonts-wqy-zenhei", true}),
+                                         sweep_case{"fonts-wqy-zenhei", true}, sweep_case{"xfonts-base", false},
+                                         sweep_case{"xfonts-ayu", false}, sweep_case{"fonts-ipafont-mincho", true}),
                          [](const testing::TestParamInfo<sweep_case>& info) {
                              std::string name = info.param.package;
                              std::replace(name.begin(), name.end(), '-', '_');

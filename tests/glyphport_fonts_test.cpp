@@ -452,10 +452,16 @@ TEST(glyphport_fonts, scalable_font_without_size_and_missing_strike_fail)
     scratch_dir dir;
     const full_run_result unsized = glyphport(dir, {ipa_gothic.string(), "out.fnt"});
     EXPECT_EQ(unsized.status, 1);
-    EXPECT_EQ(unsized.err, "glyphport: " + ipa_gothic.string() + ": a scalable font needs --size\n");
+    EXPECT_EQ(unsized.err, "glyphport: " + ipa_gothic.string() +
+                               ": a scalable font needs --size (a TrueType font, one face (IPAGothic, Regular): "
+                               "scalable; of its characters 7335 full-width (--full) and 158 half-width "
+                               "(--half) can be taken)\n");
     const full_run_result no_strike = glyphport(dir, {"--size", "12", shinonome.string(), "out.fnt"});
     EXPECT_EQ(no_strike.status, 1);
-    EXPECT_EQ(no_strike.err, "glyphport: " + shinonome.string() + ": no strike of 12 pixels (16)\n");
+    EXPECT_EQ(no_strike.err, "glyphport: " + shinonome.string() +
+                                 ": no strike of 12 pixels (16) (a PCF font of JISX0208.1983-0, one face (Gothic, "
+                                 "Regular): a strike of 16 pixels; of its characters 6879 full-width (--full) and "
+                                 "none half-width can be taken)\n");
     EXPECT_TRUE(list_dir(dir.path).empty());
 }
 

@@ -37,6 +37,18 @@ bytes bits_of(const bdf_glyph& glyph)
     return out;
 }
 
+// What -v says of a BDF font written as `name` and ported to `output`: the
+// lines before its summary of the output; the failure where it fails.
+std::string source_notes(const scratch_dir& dir, const std::string& name, const std::string& font,
+                         const std::string& output)
+{
+    write_text(dir / name, font);
+    const full_run_result run = glyphport(dir, {"-v", name, output});
+    if (run.status != 0)
+        return "status " + std::to_string(run.status) + ": " + run.err;
+    return run.err.substr(0, run.err.find("glyphport: " + output + ": "));
+}
+
 // The 95 printable ASCII characters of an 8 x 16 font.
 std::vector<bdf_glyph> ascii_glyphs()
 {
@@ -202,10 +214,8 @@ TEST(glyphport_sources, a_strike_whose_pixel_size_is_more_than_its_box_is_taken_
 {
     // 8 x 16 glyphs in a box of 16 rows, under a PIXEL_SIZE of 24.
     scratch_dir dir;
-    write_text(dir / "lying.bdf", bdf_font("JISX0201.1976", "0", 24, 14, 2, bdf_box_glyphs(0x21, 0x7E, 8, 16, 2)));
-    const full_run_result run = glyphport(dir, {"-v", "lying.bdf", "out.fnt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.substr(0, run.err.find("glyphport: out.fnt")),
+    EXPECT_EQ(source_notes(dir, "lying.bdf",
+                           bdf_font("JISX0201.1976", "0", 24, 14, 2, bdf_box_glyphs(0x21, 0x7E, 8, 16, 2)), "out.fnt"),
               "glyphport: lying.bdf: the strike's PIXEL_SIZE of 24 is more than its box of 16 rows (ascent and "
               "descent): taken as a strike of 16 pixels\n");
     const bytes font = read_file(dir / "out.fnt");
@@ -219,7 +229,83 @@ TEST(glyphport_sources, a_strike_whose_pixel_size_is_more_than_its_box_is_taken_
         EXPECT_EQ(read_file(dir / "sized.fnt"), font) << size;
     }
     EXPECT_EQ(glyphport(dir, {"--size", "12", "lying.bdf", "none.fnt"}).err,
-              "glyphport: lying.bdf: no strike of 12 pixels (16)\n");
+              "glyphport: lying.bdf: no strike of 12 pixels (16) (a BDF font of JISX0201.1976-0, one face (a face "
+              "without a name, Regular): a strike of 16 pixels; of its characters none full-width and 94 half-width "
+              "(--half) can be taken)\n");
+}
+
+// The glyphs of a slanted font: `width` dots wide from `left` of the origin.
+std::vector<bdf_glyph> slanted_glyphs(int width, int left)
+{
+    std::vector<bdf_glyph> glyphs = bdf_box_glyphs(0x41, 0x43, width, 16, 2);
+    for (bdf_glyph& glyph : glyphs) {
+        glyph.x = left;
+        glyph.advance = 8;
+    }
+    return glyphs;
+}
+
+TEST(glyphport_sources, a_slanted_font_moves_as_one_so_that_its_ink_left_of_the_origin_stays_in_the_cell)
+{
+    scratch_dir dir;
+    // 8 dots from 2 left of the origin: moved 2 right, each fills the 8 x 16 cell.
+    const std::vector<bdf_glyph> italic = slanted_glyphs(8, -2);
+    EXPECT_EQ(source_notes(dir, "italic.bdf", bdf_font("ISO10646", "1", 16, 14, 2, italic), "italic.fnt"),
+              "glyphport: italic.bdf: the glyphs move 2 dots right, all alike, so that their ink left of the origin "
+              "stays in the cell\n");
+    const bytes font = read_file(dir / "italic.fnt");
+    for (std::size_t i = 0; i < italic.size(); ++i)
+        EXPECT_EQ(part(font, 17 + 16 * (0x41 + i), 16), bits_of(italic[i])) << i;
+
+    // 10 dots: the 8-dot cell clips them moved or not, so they stay; the
+    // cell the warning names holds them moved, and clips none.
+    write_text(dir / "wide.bdf", bdf_font("ISO10646", "1", 16, 14, 2, slanted_glyphs(10, -2)));
+    const full_run_result wide = glyphport(dir, {"wide.bdf", "wide.fnt"});
+    EXPECT_EQ(wide.err, "glyphport: wide.bdf: warning: 3 glyphs clipped to the 8x16 cell (0x41, 0x42, 0x43); --cell "
+                        "10x16 holds every glyph\n");
+    const full_run_result held = glyphport(dir, {"--cell", hinted_cell(wide.err), "wide.bdf", "held.fnt"});
+    EXPECT_EQ(held.status, 0);
+    EXPECT_EQ(held.err, "");
+
+    // Wider than FONTX2's largest cell once moved: the warning says so.
+    write_text(dir / "vast.bdf", bdf_font("ISO10646", "1", 16, 14, 2, slanted_glyphs(260, -10)));
+    EXPECT_EQ(glyphport(dir, {"--cell", "250x16", "vast.bdf", "vast.fnt"}).err,
+              "glyphport: vast.bdf: warning: 3 glyphs clipped to the 250x16 cell (0x41, 0x42, 0x43); no cell of "
+              "FONTX2's holds every glyph: they need 260 dots across and 16 down, at most 255\n");
+}
+
+TEST(glyphport_sources, a_refused_font_is_named_with_what_of_it_can_be_taken)
+{
+    // Phonetic letters only: no character of either set.
+    scratch_dir dir;
+    write_text(dir / "phonetic.bdf", bdf_font("ISO10646", "1", 16, 14, 2, bdf_box_glyphs(0x250, 0x25F, 8, 16, 2)));
+    write_text(dir / "latin.bdf", bdf_font("ISO10646", "1", 16, 14, 2, ascii_glyphs()));
+    write_text(dir / "hangul.bdf", bdf_font("KSC5601.1987", "0", 16, 14, 2, bdf_box_glyphs(0x3021, 0x3030, 16, 16, 2)));
+    const std::string face = " one face (a face without a name, Regular): a strike of 16 pixels; ";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"phonetic.bdf", "out.fnt"},
+         "glyphport: phonetic.bdf: no glyph of the set in the source (a BDF font of ISO10646-1," + face +
+             "it has no character of the full-width or the half-width set)\n"},
+        {{"--full", "latin.bdf", "out.fnt"},
+         "glyphport: latin.bdf: no glyph of the set in the source (a BDF font of ISO10646-1," + face +
+             "of its characters none full-width and 95 half-width (--half) can be taken)\n"},
+        {{"--range", "7F-FF", "latin.bdf", "out.fnt"},
+         "glyphport: latin.bdf: no glyph of the set in the range (a BDF font of ISO10646-1," + face +
+             "of its characters none full-width and 95 half-width (--half) can be taken)\n"},
+        {{"hangul.bdf", "out.fnt"},
+         "glyphport: hangul.bdf: the character set KSC5601.1987-0 is not supported (a BDF font of KSC5601.1987-0," +
+             face + "glyphport reads fonts of JIS X 0208, JIS X 0201 or Unicode, and the ASCII of other single-byte "
+             "sets)\n"},
+    };
+    for (const auto& c : cases) {
+        const full_run_result run = glyphport(dir, c.args);
+        EXPECT_EQ(run.status, 1) << c.args[c.args.size() - 2];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_FALSE(fs::exists(dir / "out.fnt"));
+    }
 }
 
 TEST(glyphport_sources, a_bitmap_font_larger_than_fontx2_holds_is_refused_however_wide_its_glyphs)

@@ -660,18 +660,26 @@ void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::s
 // The cell the clip warning names: the one that holds every glyph, no
 // smaller than the cell they were placed in, made taller until the baseline
 // a run with that cell would choose (from the font's glyphs, `font`) clips
-// none of them; 0 x 0 where FONTX2 has no such cell.
+// none of them; 0 x 0 where FONTX2 has no such cell, and `why` says why.
 cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span<const ink_extent> font, int width,
-                       int height)
+                       int height, std::string& why)
 {
     cell_size hold = holding_cell(inks);
-    if (hold.width == 0 || hold.height == 0)
+    if (hold.width == 0 || hold.height == 0) {
+        const bool left = std::any_of(inks.begin(), inks.end(), [](const ink_extent& ink) {
+            return !ink.blank && ink.left < 0;
+        });
+        if (left)
+            why = "no cell holds every glyph, for some have ink left of their origin";
         return {};
+    }
     hold.width = std::max(hold.width, width);
     hold.height = std::max(hold.height, height);
-    for (; hold.height <= max_cell_size; ++hold.height)
+    for (; hold.height <= max_cell_size && hold.width <= max_cell_size; ++hold.height)
         if (clipped_glyphs(inks, hold.width, hold.height, choose_baseline(face, font, hold.height)) == 0)
-            return hold.width <= max_cell_size ? hold : cell_size{};
+            return hold;
+    why = "no cell of FONTX2's holds every glyph: they need " + std::to_string(hold.width) + " dots across and " +
+          std::to_string(holding_cell(inks).height) + " down, at most " + std::to_string(max_cell_size);
     return {};
 }
 
@@ -742,6 +750,43 @@ void note_too_wide(FT_Face face, source_coding coding, const set_reading& readin
         if (asked)
             result.too_wide.push_back(character);
     }
+}
+
+// How far the leftmost ink of the set's glyphs lies left of their origin
+// (an italic's slant): how far every glyph of a bitmap font moves right, as
+// one, to keep it in the cell.
+int font_overhang(std::span<const font_glyph> glyphs, glyph_coding set)
+{
+    int leftmost = 0;
+    for (const font_glyph& glyph : glyphs)
+        if (glyph.set == set && !glyph.ink.blank)
+            leftmost = std::min(leftmost, glyph.ink.left);
+    return -leftmost;
+}
+
+std::vector<ink_extent> shifted(std::vector<ink_extent> inks, int shift)
+{
+    for (ink_extent& ink : inks) {
+        ink.left += shift;
+        ink.right += shift;
+    }
+    return inks;
+}
+
+// The overhang where moving the set's glyphs by it clips fewer of them in
+// the cell than leaving them, else 0. Never a glyph alone: the font keeps its
+// slant and its glyphs their places to each other.
+int font_shift(std::span<const font_glyph> glyphs, glyph_coding set, int width, int height, int baseline)
+{
+    const int overhang = font_overhang(glyphs, set);
+    if (overhang == 0)
+        return 0;
+    std::vector<ink_extent> inks;
+    for (const font_glyph& glyph : glyphs)
+        if (glyph.set == set)
+            inks.push_back(glyph.ink);
+    const std::size_t unshifted = clipped_glyphs(inks, width, height, baseline);
+    return clipped_glyphs(shifted(std::move(inks), overhang), width, height, baseline) < unshifted ? overhang : 0;
 }
 
 // Opens the file as a face of the budgeted library; none, with `error` set,
@@ -872,6 +917,7 @@ struct font_cell {
     int baseline = 0;
     std::vector<font_glyph> font;
     std::vector<ink_extent> font_inks;
+    int shift = 0;  // dots right every glyph of a bitmap font moves, as font_shift says
 };
 
 // The cell asked for, or for a bitmap font whose glyphs need it
@@ -893,8 +939,12 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
     cell.font_inks = inks_of(cell.font);
     cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
     cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
-    if (options.cell_width != 0 || options.cell_height != 0 || FT_IS_SCALABLE(face))
+    if (FT_IS_SCALABLE(face))
         return cell;
+    if (options.cell_width != 0 || options.cell_height != 0) {
+        cell.shift = font_shift(cell.font, sets.width_set, cell.width, cell.height, cell.baseline);
+        return cell;
+    }
     int own_width = cell_of_size(pixels, sets.own_width).width;
     int rows = cell.height;
     own_cell_of_set(face, cell.font, sets.own_set, cell.baseline, own_width, rows);
@@ -904,6 +954,7 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
         cell.height = rows;
         cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
     }
+    cell.shift = font_shift(cell.font, sets.width_set, cell.width, cell.height, cell.baseline);
     return cell;
 }
 
@@ -922,6 +973,9 @@ std::size_t expected_glyphs(FT_Face face)
 void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets, const font_cell& cell,
                          const source_options& options, set_builder& out)
 {
+    if (cell.shift > 0)
+        out.result.notes.push_back("the glyphs move " + std::to_string(cell.shift) +
+                                   " dots right, all alike, so that their ink left of the origin stays in the cell");
     set_builder trial;
     const bool trying = trial.start(sets.reading.set, cell.width, cell.height, cell.baseline, {});
     bool measuring = !trying;
@@ -936,22 +990,27 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
     out.result.thickened_as_drawn = walk_glyphs(
         owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
         [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
+            const int left = origin.left + cell.shift;
             const int top = cell.baseline - origin.top;
-            const bool inside = origin.left >= 0 && top >= 0 && image.width <= cell.width - origin.left &&
+            const bool inside = left >= 0 && top >= 0 && image.width <= cell.width - left &&
                                 image.rows <= cell.height - top;
             if (!inside && !measuring)
                 measure_trial_cells();
             if (measuring)
-                inks.push_back(ink_of(image, origin.left, origin.top));
+                inks.push_back(ink_of(image, left, origin.top));
             if (trying)
-                trial.add(code, image, origin.left, top, roman);
+                trial.add(code, image, left, top, roman);
         });
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return;
     }
-    const cell_size hold = measuring ? holding_hint(face, inks, cell.font_inks, cell.width, cell.height)
+    // A font left where it was is held by the cell in which it moves by its
+    // overhang, as it would there.
+    const int held_shift = font_overhang(cell.font, sets.width_set) - cell.shift;
+    const cell_size hold = measuring ? holding_hint(face, held_shift > 0 ? shifted(inks, held_shift) : inks,
+                                                    cell.font_inks, cell.width, cell.height, out.result.unheld)
                                      : cell_size{cell.width, cell.height};
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
@@ -993,7 +1052,7 @@ void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const fo
             drawn.push_back(glyph.code);
     const font_cell cell = choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, drawn,
                                        drawn_stand ? std::span<const ink_extent>(inks) : std::span<const ink_extent>());
-    const cell_size hold = holding_hint(face, inks, cell.font_inks, cell.width, cell.height);
+    const cell_size hold = holding_hint(face, inks, cell.font_inks, cell.width, cell.height, out.result.unheld);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
     if (!out.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face)))
@@ -1053,4 +1112,41 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
                             choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked), options, out);
     out.result.set.plane = options.plane;
     return std::move(out.result);
+}
+
+std::string describe_freetype_font(std::span<const std::uint8_t> file, const source_options& options)
+{
+    freetype_library owned(freetype_budget(file.size()));
+    if (owned.library == nullptr)
+        return "";
+    font_error error;
+    face_handle face = open_face(owned, file, error);
+    if (!face)
+        return "";
+    face_choice faces;
+    if (choose_face(owned.library, file, options.face, options.size, face, faces))
+        return "";
+    std::string text = font_identity(face.get());
+    source_coding coding = source_coding::unicode;
+    std::string ascii_note;
+    plane_set plane = options.plane;
+    if (choose_charmap(face.get(), options, coding, plane, ascii_note))
+        return text + "; glyphport reads fonts of JIS X 0208, JIS X 0201 or Unicode, and the ASCII of other "
+                      "single-byte sets";
+    // The characters of each set it has, as read_freetype_glyphs would look them up.
+    std::size_t full = 0;
+    std::size_t half = 0;
+    bool roman = false;
+    for (std::int32_t code = -1; next_code(glyph_coding::jis0208, code);)
+        full += glyph_index(face.get(), coding, glyph_coding::jis0208, plane, code, options.ascii, roman) >= 0;
+    for (std::int32_t code = -1; next_code(glyph_coding::single_byte, code) && (ascii_note.empty() || code <= 0x7F);)
+        half += glyph_index(face.get(), coding, glyph_coding::single_byte, plane, code, options.ascii, roman) >= 0;
+    if (full == 0 && half == 0)
+        return text + "; it has no character of the full-width or the half-width set";
+    const auto count = [](std::size_t n, const char* set, const char* option) {
+        return (n == 0 ? std::string("none") : std::to_string(n)) + " " + set +
+               (n > 0 ? std::string(" (") + option + ")" : "");
+    };
+    return text + "; of its characters " + count(full, "full-width", "--full") + " and " +
+           count(half, "half-width", "--half") + " can be taken";
 }

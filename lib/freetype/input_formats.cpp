@@ -137,3 +137,11 @@ source_glyphs read_source(std::span<const std::uint8_t> file, const source_optio
     }
     return read_plain_source(plain.view(), options);
 }
+
+std::string describe_source(std::span<const std::uint8_t> file, const source_options& options)
+{
+    if (!is_compressed(file))
+        return options.btron || is_fontx2(file) != 0 ? "" : describe_freetype_font(file, options);
+    const inflated_file plain = decompress(file, max_font_file_size);
+    return plain.error || is_fontx2(plain.view()) != 0 ? "" : describe_freetype_font(plain.view(), options);
+}

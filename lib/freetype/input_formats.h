@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "glyph_set.h"
 #include "reader_interface.h"
@@ -15,3 +16,7 @@ source_glyphs read_source(std::span<const std::uint8_t> file, const source_optio
 // one) that have no glyph, counting those that `keep` selects with the codes
 // shown in the coding `shown` (the set's own, or Unicode).
 std::size_t missing_characters(const glyph_set& set, glyph_coding shown, const code_selection& keep);
+
+// What the font is and what of it can be taken, for a refusal; empty where
+// the file is no font FreeType reads.
+std::string describe_source(std::span<const std::uint8_t> file, const source_options& options);

@@ -61,6 +61,7 @@ struct source_glyphs {
     std::vector<std::int32_t> clipped;  // codes of the glyphs that lost ink outside the cell
     int holding_width = 0;   // a cell that clips none of them; 0 where none does
     int holding_height = 0;
+    std::string unheld;      // why no cell holds them all, where that is so
     font_error error;         // why nothing was read; none on success
     // What -v says of the source, a line each: what of it was left out and
     // why, which of its faces and strikes was taken.

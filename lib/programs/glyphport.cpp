@@ -43,6 +43,14 @@ void say(const std::string& file, const font_error& error)
     say(file, font_error_text(error));
 }
 
+// A refusal of the font, and what the font is and what of it can be taken,
+// where FreeType reads it.
+void refuse_font(const command_line& cl, const file_image& file, const font_error& error)
+{
+    const std::string font = describe_source(file, cl.source);
+    say(cl.input, font_error_text(error) + (font.empty() ? "" : " (" + font + ")"));
+}
+
 // The codes the run keeps: those of the options and the characters of the
 // text files; nothing, with the error said, when a file cannot be read or
 // holds none.
@@ -261,7 +269,10 @@ int run(command_line cl)
         const font_error& error = sources.back().error;
         if (error) {
             // A sheet refused before drawing is the output's failure.
-            say(is_sheet_failure(error.failure) ? cl.output : cl.input, error);
+            if (is_sheet_failure(error.failure))
+                say(cl.output, error);
+            else
+                refuse_font(cl, input.image, error);
             return status_error;
         }
     }
@@ -295,7 +306,7 @@ int run(command_line cl)
     if (sets.empty() || std::any_of(sets.begin(), sets.end(), [](const glyph_set* set) { return set->codes.empty(); })) {
         // Why the text's characters are not among them.
         tell_text(none_kept_notes);
-        say(cl.input, font_error{none_kept(*keep), {}});
+        refuse_font(cl, input.image, font_error{none_kept(*keep), {}});
         return status_error;
     }
     const std::optional<std::vector<std::string>> warnings = write_sets(cl, sets, converted);

@@ -81,6 +81,8 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     text += clipped.size() > named ? ", ...)" : ")";
     if (const std::optional<cell_size> hold = cell_holding_all(set, source))
         text += "; --cell " + std::to_string(hold->width) + "x" + std::to_string(hold->height) + " holds every glyph";
+    else if (!source.unheld.empty())
+        text += "; " + source.unheld;
     return text;
 }
 
