@@ -303,7 +303,9 @@ def check_case(driver, glyphport, work, label, font, name, controls, args, says=
     check(shown.split('\n') == lines if shown else lines == [],
           '%s: the page says %r, glyphport %r' % (label, shown, '\n'.join(lines)))
     if says:
-        check(says in shown.split('\n'), '%s: the page does not say %r' % (label, says))
+        # A refusal may go on to say what the font is and what can be taken.
+        check(any(line.startswith(says) for line in shown.split('\n')),
+              '%s: the page does not say %r' % (label, says))
     status = driver.find_element(By.ID, 'status')
     text = driver.find_element(By.ID, 'status-text').text
     if failed:
