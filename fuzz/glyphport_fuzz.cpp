@@ -98,7 +98,13 @@ void check_library(std::span<const std::uint8_t> input)
         std::size_t dropped = 0;
         set = recode_glyph_set(source.set, glyph_coding::unicode, dropped);
         check_set(set);
-        FONT_CHECK(set.codes.size() + dropped == source.set.codes.size());
+        // Kept: the codes that have a code point of their own; a cell that
+        // repeats a lower one's character goes uncounted.
+        const auto kept = std::count_if(source.set.codes.begin(), source.set.codes.end(), [&](std::int32_t code) {
+            return recode_glyph_code(source.set, glyph_coding::unicode, code) >= 0;
+        });
+        FONT_CHECK(set.codes.size() == static_cast<std::size_t>(kept));
+        FONT_CHECK(set.codes.size() + dropped <= source.set.codes.size());
     }
     if (set.codes.empty())
         return;
@@ -118,9 +124,19 @@ int captured = -1;  // standard output, kept in memory for each run
 // bdf, png, c); byte 2 the
 // CodeTable coding (0-1), the BDF codes (2-3), --ascii (4), --bold (5),
 // --from btron (6), a range of codes (7); byte 3 the cell, or with a range
-// its first row.
+// its first row. Byte 0 adds an option where its value is one the library
+// reads as another: bits 0-1 set, an option that bits 6-7 choose (--face 1,
+// --jis78, --strict-jis, --text of a UI's line); bits 2-3 set, one that bits
+// 4-5 choose (--compact, --hinting auto, --labels unicode, --columns 3).
 std::vector<std::string> command_of(std::span<const std::uint8_t> head, const std::string& font)
 {
+    static const std::vector<std::string> sources[] = {
+        {"--face", "1"},
+        {"--jis78"},
+        {"--strict-jis"},
+        {"--text", "\xE6\xB8\xA9\xE5\xBA\xA6 25.0\xE2\x84\x83 \xEF\xBD\xB1 OK \xE2\x91\xA0"}};
+    static const std::vector<std::string> sheets[] = {
+        {"--compact"}, {"--hinting", "auto"}, {"--labels", "unicode"}, {"--columns", "3"}};
     static const char* const formats[] = {"fontx2", "bdf", "png", "c"};
     static const char* const widths[] = {nullptr, "--full", "--half", nullptr};
     static const char* const codings[] = {nullptr, "sjis", "unicode", nullptr};
@@ -147,6 +163,10 @@ std::vector<std::string> command_of(std::span<const std::uint8_t> head, const st
         args.emplace_back("--bold");
     if ((head[2] & 0x40) != 0)
         args.insert(args.end(), {"--from", "btron"});
+    if ((head[0] & 3) == 3)
+        args.insert(args.end(), sources[head[0] >> 6].begin(), sources[head[0] >> 6].end());
+    if ((head[0] & 0x0C) == 0x0C)
+        args.insert(args.end(), sheets[(head[0] >> 4) & 3].begin(), sheets[(head[0] >> 4) & 3].end());
     char text[16];
     if ((head[2] & 0x80) != 0) {
         // Two rows of the JIS plane, or the codes below 0x100.

@@ -8,7 +8,6 @@ The files are checked in; run this again only to change the seeds.
 """
 
 import gzip
-import shutil
 import struct
 import subprocess
 import tempfile
@@ -95,6 +94,13 @@ CELL_8X8, CELL_13X17 = 0x40, 0x80
 # --from btron, a range (4-7); byte 3 the cell, or the range's row.
 SIZE_16, SIZE_8, VERBOSE, TO_BDF, TO_PNG, TO_C = 1, 2, 0x20, 0x40, 0x80, 0xC0
 ASCII, BOLD, ARG_BTRON, RANGE = 0x10, 0x20, 0x40, 0x80
+# Byte 1's width 3: --both --draw for C, --preview for PNG. Byte 2's
+# --codes unicode and --encoding unicode.
+BOTH_OR_PREVIEW, CODES_UNICODE, ENCODING_UNICODE = 0x18, 0x02, 0x08
+# The option byte's values that add an option of glyphport's alone: bits 0-1
+# set and bits 6-7 the option, bits 2-3 set and bits 4-5 the sheet's option.
+FACE_1, JIS78, STRICT_JIS, UI_TEXT = 0x03, 0x43, 0x83, 0xC3
+COMPACT, LABELS_UNICODE = 0x0C, 0x2C
 
 
 def glyphport_case(options, font, args=(0, 0, 0)):
@@ -149,6 +155,25 @@ def truetype_font(glyphs, every_code=False):
     return out + body
 
 
+def font_collection(fonts):
+    """The TrueType fonts as one collection, each face's tables its own copy."""
+    out = bytearray(struct.pack(">4sII", b"ttcf", 0x10000, len(fonts)) + bytes(4 * len(fonts)))
+    directories = []
+    for f, font in enumerate(fonts):
+        tables = struct.unpack(">H", font[4:6])[0]
+        struct.pack_into(">I", out, 12 + 4 * f, len(out))
+        directories.append(len(out))
+        out += font[:12 + 16 * tables]
+    for f, font in enumerate(fonts):
+        tables = struct.unpack(">H", font[4:6])[0]
+        for t in range(tables):
+            offset, length = struct.unpack(">II", font[12 + 16 * t + 8:12 + 16 * t + 16])
+            out += bytes(-len(out) % 4)
+            struct.pack_into(">I", out, directories[f] + 12 + 16 * t + 8, len(out))
+            out += font[offset:offset + length]
+    return bytes(out)
+
+
 def pcf_of(bdf):
     """The BDF font as PCF, by bdftopcf."""
     with tempfile.TemporaryDirectory() as scratch:
@@ -193,6 +218,18 @@ def main():
                                              (0x4E9C, "8 8 0 -1", ["7E"] * 8)])
     zenkaku_unicode = fontx2_zenkaku(16, 16, [(0x3000, 0x3001), (0x4E00, 0x4E00), (0xFF5E, 0xFF5E)])
     truetype = truetype_font([(0x3042, 100, -100, 900, 800), (0x4E9C, 200, 0, 800, 700), (0x41, 100, 0, 400, 700)])
+    # The characters of the fuzzer's UI text and preview, full-width boxes
+    # and half-width bars; ① is a cell of code page 932's row 13.
+    ui_full = [0x6E29, 0x5EA6, 0x2103, 0x2460]
+    ui_half = [0x20, 0x2E, 0x30, 0x32, 0x35, 0x4B, 0x4F, 0xFF71]
+    truetype_ui = truetype_font([(c, 100, -100, 900, 800) for c in ui_full] +
+                                [(c, 100, 0, 400, 700) for c in ui_half])
+    bdf_ui = bdf_font("ISO10646", "1", [(c, "8 8 0 -1", ["FF", "81", "81", "81", "81", "81", "81", "FF"])
+                                        for c in ui_full] +
+                                       [(c, "4 7 1 0", ["60", "90", "90", "F0", "90", "90", "90"]) for c in ui_half])
+    # 0x3646 and 0x4B6A are one of the pairs exchanged since 1978.
+    bdf_jis78 = bdf_font("JISC6226.1978", "0", [(c, "8 8 0 -1", ["FF", "81", "81", "81", "81", "81", "81", "FF"])
+                                                for c in (0x2121, 0x3646, 0x4B6A)])
 
     seeds = {
         "fontx2_font": {
@@ -232,6 +269,14 @@ def main():
             "btron-half": glyphport_case(HALF | CELL_8X8, btron_8x16),
             "bdf-jis": glyphport_case(0, bdf_jis),
             "bdf-unicode": glyphport_case(HALF | CELL_8X8, bdf_unicode),
+            "ttc-face-both-draw": glyphport_case(FACE_1, font_collection([truetype, truetype_ui]),
+                                                 (SIZE_16 | BOTH_OR_PREVIEW | TO_C, 0, 0)),
+            "ttf-text-both-draw": glyphport_case(UI_TEXT, truetype_ui, (SIZE_16 | BOTH_OR_PREVIEW | TO_C, 0, 0)),
+            "ttf-strict-jis-compact": glyphport_case(STRICT_JIS | COMPACT, truetype_ui, (SIZE_16 | 0x08 | TO_PNG, 0, 0)),
+            "bdf-unicode-preview": glyphport_case(LABELS_UNICODE, bdf_ui, (BOTH_OR_PREVIEW | TO_PNG, 0, 0)),
+            "bdf-unicode-text-fontx2": glyphport_case(UI_TEXT, bdf_ui, (0x08, CODES_UNICODE, 0)),
+            "bdf-unicode-draw": glyphport_case(0, bdf_ui, (BOTH_OR_PREVIEW | TO_C, 0, 0)),
+            "bdf-jis78": glyphport_case(JIS78, bdf_jis78, (TO_BDF, ENCODING_UNICODE, 0)),
         },
         "programs": {
             "cellscope-hankaku": program_case("cellscope", hankaku_8x2),
@@ -258,8 +303,8 @@ def main():
     }
     for target, files in seeds.items():
         directory = CORPUS / target
-        shutil.rmtree(directory, ignore_errors=True)
-        directory.mkdir(parents=True)
+        # The seeds the fuzzer found, which no function here makes, stay.
+        directory.mkdir(parents=True, exist_ok=True)
         for name, content in files.items():
             (directory / name).write_bytes(content)
 
