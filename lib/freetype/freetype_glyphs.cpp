@@ -519,6 +519,29 @@ struct font_glyph {
     ink_extent ink;
     glyph_coding set = glyph_coding::jis0208;
     int advance = 0;
+    FT_UInt index = 0;  // of a strike's glyph measured by its box alone
+    bool box = false;
+};
+
+// Where a strike's glyph box stands for its ink in choosing the cell: a
+// box inside a cell `height` rows tall on every baseline of the range
+// choose_baseline takes (the box then counts alike on each, as its ink
+// would), and inside the width own_cell_of_set gives its set, clips no ink
+// that ink would not.
+struct strike_boxes {
+    bool on = false;
+    int height = 0;
+    int lowest = 0, highest = 0;
+    glyph_coding own_set = glyph_coding::jis0208, width_set = glyph_coding::jis0208;
+    int own_width = 0, width = 0;
+
+    bool stands(const ink_extent& box, glyph_coding set) const
+    {
+        if (box.blank)
+            return true;
+        const int columns = std::min(set == own_set ? own_width : width, set == width_set ? width : own_width);
+        return box.left >= 0 && box.right < columns && lowest + box.top >= 0 && highest + box.bottom < height;
+    }
 };
 
 // Every glyph of both sets that the face holds, whichever are kept and
@@ -528,10 +551,12 @@ struct font_glyph {
 // `height` on some row choose_baseline may take, else that box, which stands
 // for its ink there, so that only the few glyphs that reach beyond the font's
 // box are drawn. Emboldening widens a glyph only, so its rows are those drawn
-// without it.
+// without it. A strike's glyph whose box `boxes` lets stand is that box, its
+// bits unread.
 std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, source_coding coding,
                                             std::int32_t last_code, const source_options& options, int height,
-                                            glyph_coding measured_set, std::span<const std::int32_t> measured)
+                                            glyph_coding measured_set, std::span<const std::int32_t> measured,
+                                            const strike_boxes& strike = {})
 {
     const bool scalable = FT_IS_SCALABLE(face);
     const FT_Int32 render_flags = load_flags_of(options.hinting);
@@ -544,6 +569,9 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
     const std::optional<glyf_boxes> boxes =
         options.hinting == hinting_mode::none ? std::optional<glyf_boxes>(std::in_place, face) : std::nullopt;
     std::vector<font_glyph> glyphs;
+    // Boxes until the first that does not stand: a font whose glyphs reach
+    // out of the cell is measured by ink without loading each twice.
+    bool boxing = strike.on && !scalable;
     for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
         for (std::int32_t code = -1; next_code(set, code) && code <= last_code;) {
             bool roman = false;
@@ -556,11 +584,29 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
                     glyphs.push_back({{false, 0, 0, rows->top, rows->bottom}, set, 0});
                 continue;
             }
-            if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), flags) != 0)
+            const bool box_only = boxing;
+            if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), box_only ? flags | FT_LOAD_BITMAP_METRICS_ONLY : flags) != 0)
                 continue;
             FT_GlyphSlot slot = face->glyph;
             const long advance = (slot->advance.x + 32) >> 6;
             font_glyph glyph{{}, set, static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0)};
+            if (box_only) {
+                const int rows = static_cast<int>(std::min<unsigned>(slot->bitmap.rows, max_glyph_extent + 1));
+                const int width = static_cast<int>(std::min<unsigned>(slot->bitmap.width, max_glyph_extent + 1));
+                const ink_extent box{rows == 0 || width == 0, slot->bitmap_left, slot->bitmap_left + width - 1,
+                                     -slot->bitmap_top, rows - slot->bitmap_top - 1};
+                if (strike.stands(box, set)) {
+                    glyph.ink = box;
+                    glyph.index = static_cast<FT_UInt>(index);
+                    glyph.box = true;
+                    glyphs.push_back(glyph);
+                    continue;
+                }
+                boxing = false;
+                if (FT_Load_Glyph(face, static_cast<FT_UInt>(index), flags) != 0)
+                    continue;
+                slot = face->glyph;
+            }
             const int top = slot->bitmap_top;
             const int bottom = top - static_cast<int>(slot->bitmap.rows);  // the row under the box
             const bool outline = scalable && slot->format == FT_GLYPH_FORMAT_OUTLINE;
@@ -583,6 +629,27 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
         }
     }
     return glyphs;
+}
+
+// The ink of the glyphs glyphs_of_both_sets measured by their boxes, as it
+// would have measured it; a glyph whose bits cannot be read goes, as there.
+void ink_of_boxes(FT_Library library, FT_Face face, const source_options& options, std::vector<font_glyph>& glyphs)
+{
+    const FT_Int32 flags = load_flags_of(options.hinting);
+    std::erase_if(glyphs, [&](font_glyph& glyph) {
+        if (!glyph.box)
+            return false;
+        glyph.box = false;
+        if (FT_Load_Glyph(face, glyph.index, flags) != 0)
+            return true;
+        const FT_GlyphSlot slot = face->glyph;
+        std::optional<converted_bitmap> converted;
+        glyph_image image;
+        if (!slot_image(library, slot, converted, image))
+            return true;
+        glyph.ink = ink_of(image, slot->bitmap_left, slot->bitmap_top);
+        return false;
+    });
 }
 
 std::vector<ink_extent> inks_of(std::span<const font_glyph> glyphs)
@@ -910,7 +977,7 @@ void choose_reading(FT_Face face, source_coding coding, const source_options& op
 }
 
 // The cell glyphs are placed in, on its baseline, and the glyphs of the
-// font they were chosen by.
+// font they were chosen by: a strike's by their boxes where `boxes`.
 struct font_cell {
     int width = 0;
     int height = 0;
@@ -918,7 +985,19 @@ struct font_cell {
     std::vector<font_glyph> font;
     std::vector<ink_extent> font_inks;
     int shift = 0;  // dots right every glyph of a bitmap font moves, as font_shift says
+    bool boxes = false;
 };
+
+// Whether a glyph of the set loses ink in a cell `width` x `height` on
+// `baseline`.
+bool any_clipped(std::span<const font_glyph> glyphs, glyph_coding set, int width, int height, int baseline)
+{
+    return std::any_of(glyphs.begin(), glyphs.end(), [&](const font_glyph& glyph) {
+        const ink_extent& ink = glyph.ink;
+        return glyph.set == set && !ink.blank &&
+               (ink.left < 0 || ink.right >= width || baseline + ink.top < 0 || baseline + ink.bottom >= height);
+    });
+}
 
 // The cell asked for, or for a bitmap font whose glyphs need it
 // and no cell asked for, the cell it was drawn in. The rows and baseline
@@ -926,36 +1005,74 @@ struct font_cell {
 // any characters kept line up; a bitmap font's own cell from the set the
 // font is made of for the rows and from the set written for the width.
 // Glyphs of the set written that were drawn already (the codes `drawn`,
-// ascending, with their ink) stand for themselves.
+// ascending, with their ink) stand for themselves. A strike's glyphs are
+// measured by their boxes where those stand for their ink, and again by
+// their ink where the font's own cell has other rows.
 font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
                       const source_options& options, int pixels, cell_size asked,
                       std::span<const std::int32_t> drawn = {}, std::span<const ink_extent> drawn_inks = {})
 {
     const glyph_coding measured_set = drawn.empty() ? glyph_coding::unicode : sets.width_set;
+    const bool scalable = FT_IS_SCALABLE(face);
+    strike_boxes boxes{!scalable, asked.height, 0, asked.height, sets.own_set, sets.width_set,
+                       cell_of_size(pixels, sets.own_width).width, asked.width};
+    baseline_range(face, asked.height, boxes.lowest, boxes.highest);
+    boxes.lowest = std::clamp(boxes.lowest, 0, asked.height);
+    boxes.highest = std::clamp(boxes.highest, boxes.lowest, asked.height);
     font_cell cell{asked.width, asked.height, 0,
                    glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height, measured_set,
-                                       drawn),
+                                       drawn, boxes),
                    {}};
-    cell.font_inks = inks_of(cell.font);
-    cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
-    cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
-    if (FT_IS_SCALABLE(face))
-        return cell;
-    if (options.cell_width != 0 || options.cell_height != 0) {
+    const auto measure = [&] {
+        cell.boxes = std::any_of(cell.font.begin(), cell.font.end(), [](const font_glyph& glyph) { return glyph.box; });
+        cell.font_inks = inks_of(cell.font);
+        cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
+    };
+    const auto measure_ink = [&] {
+        ink_of_boxes(library, face, options, cell.font);
+        measure();
+    };
+    // The move font_shift weighs may take a box out of the cell where its
+    // ink stays in.
+    const auto boxes_may_shift = [&] { return cell.boxes && font_overhang(cell.font, sets.width_set) > 0; };
+    measure();
+    for (;;) {
+        cell.width = asked.width;
+        cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
+        if (scalable)
+            return cell;
+        if (options.cell_width != 0 || options.cell_height != 0) {
+            if (boxes_may_shift()) {
+                measure_ink();
+                continue;
+            }
+            cell.shift = font_shift(cell.font, sets.width_set, cell.width, cell.height, cell.baseline);
+            return cell;
+        }
+        int own_width = cell_of_size(pixels, sets.own_width).width;
+        int rows = cell.height;
+        // A glyph that loses ink makes own_cell_of_set count the inked
+        // glyphs, which a box cannot tell.
+        if (cell.boxes && (any_clipped(cell.font, sets.own_set, own_width, rows, cell.baseline) ||
+                           any_clipped(cell.font, sets.width_set, cell.width, rows, cell.baseline))) {
+            measure_ink();
+            continue;
+        }
+        own_cell_of_set(face, cell.font, sets.own_set, cell.baseline, own_width, rows);
+        int ignored_rows = cell.height;
+        own_cell_of_set(face, cell.font, sets.width_set, cell.baseline, cell.width, ignored_rows);
+        // Other rows than those the boxes were let stand for.
+        if (cell.boxes && (rows != cell.height || boxes_may_shift())) {
+            measure_ink();
+            continue;
+        }
+        if (rows != cell.height) {
+            cell.height = rows;
+            cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
+        }
         cell.shift = font_shift(cell.font, sets.width_set, cell.width, cell.height, cell.baseline);
         return cell;
     }
-    int own_width = cell_of_size(pixels, sets.own_width).width;
-    int rows = cell.height;
-    own_cell_of_set(face, cell.font, sets.own_set, cell.baseline, own_width, rows);
-    int ignored_rows = cell.height;
-    own_cell_of_set(face, cell.font, sets.width_set, cell.baseline, cell.width, ignored_rows);
-    if (rows != cell.height) {
-        cell.height = rows;
-        cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
-    }
-    cell.shift = font_shift(cell.font, sets.width_set, cell.width, cell.height, cell.baseline);
-    return cell;
 }
 
 // As many glyphs as the face has (the usual count of those read), so that
@@ -1006,11 +1123,19 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
         out.result.error = exceeded_error(owned.memory);
         return;
     }
+    // The hint looks at taller cells, where only the font's ink will do.
+    std::vector<ink_extent> font_inks;
+    if (measuring && cell.boxes) {
+        std::vector<font_glyph> font = cell.font;
+        ink_of_boxes(owned.library, face, options, font);
+        font_inks = inks_of(font);
+    }
     // A font left where it was is held by the cell in which it moves by its
     // overhang, as it would there.
     const int held_shift = font_overhang(cell.font, sets.width_set) - cell.shift;
     const cell_size hold = measuring ? holding_hint(face, held_shift > 0 ? shifted(inks, held_shift) : inks,
-                                                    cell.font_inks, cell.width, cell.height, out.result.unheld)
+                                                    cell.boxes ? font_inks : cell.font_inks, cell.width,
+                                                    cell.height, out.result.unheld)
                                      : cell_size{cell.width, cell.height};
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
