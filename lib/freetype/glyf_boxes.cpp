@@ -1,5 +1,8 @@
 #include "glyf_boxes.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -28,6 +31,7 @@ glyf_boxes::glyf_boxes(FT_Face face)
         FT_Load_Sfnt_Table(face, TTAG_loca, 0, nullptr, &length) != 0)
         return;
     long_offsets_ = head->Index_To_Loc_Format != 0;
+    glyf_length_ = glyf_length;
     const std::size_t entry = long_offsets_ ? 4 : 2;
     const auto glyphs = static_cast<std::size_t>(face->num_glyphs);
     // The offsets of every glyph and the end of the last.
@@ -38,6 +42,28 @@ glyf_boxes::glyf_boxes(FT_Face face)
         loca_.clear();
     else
         face_ = face;
+}
+
+bool glyf_boxes::read_header(std::uint32_t start, std::uint8_t* header, std::size_t size) const
+{
+    constexpr std::size_t window_size = std::size_t{1} << 12;
+    const bool in_table = start <= glyf_length_ && glyf_length_ - start >= size;
+    if (in_table && !(start >= window_start_ && start - window_start_ <= window_.size() &&
+                      window_.size() - (start - window_start_) >= size)) {
+        FT_ULong length = std::min<FT_ULong>(window_size, glyf_length_ - start);
+        window_.resize(length);
+        window_start_ = start;
+        if (FT_Load_Sfnt_Table(face_, TTAG_glyf, start, window_.data(), &length) != 0)
+            window_.clear();
+    }
+    if (in_table && start >= window_start_ && start - window_start_ <= window_.size() &&
+        window_.size() - (start - window_start_) >= size) {
+        std::memcpy(header, window_.data() + (start - window_start_), size);
+        return true;
+    }
+    // Past the table's end, as FreeType reads it.
+    FT_ULong length = size;
+    return FT_Load_Sfnt_Table(face_, TTAG_glyf, start, header, &length) == 0;
 }
 
 std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
@@ -53,8 +79,7 @@ std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
         return rows{1, 0};
     // numberOfContours, xMin, yMin, xMax, yMax.
     std::uint8_t header[10];
-    FT_ULong length = sizeof header;
-    if (end < start || end - start < sizeof header || FT_Load_Sfnt_Table(face_, TTAG_glyf, start, header, &length) != 0)
+    if (end < start || end - start < sizeof header || !read_header(start, header, sizeof header))
         return std::nullopt;
     const auto y_min = static_cast<std::int16_t>(be(header + 4, 2));
     const auto y_max = static_cast<std::int16_t>(be(header + 8, 2));

@@ -28,7 +28,15 @@ public:
     std::optional<rows> rows_of(FT_UInt index) const;
 
 private:
+    // The header's bytes, from the window where it lies in it.
+    bool read_header(std::uint32_t start, std::uint8_t* header, std::size_t size) const;
+
     FT_Face face_ = nullptr;
     std::vector<std::uint8_t> loca_;
     bool long_offsets_ = false;
+    FT_ULong glyf_length_ = 0;
+    // A window of 'glyf' read at once: glyphs near each other in the table
+    // are read with one call, not one each.
+    mutable std::vector<std::uint8_t> window_;
+    mutable std::uint32_t window_start_ = 0;
 };
