@@ -425,8 +425,7 @@ TEST(glyphport_fonts, a_collection_gives_the_face_asked_for_and_says_which_it_to
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(read_file(dir / "face.bdf"), read_file(dir / ("alone" + face + ".bdf"))) << face;
         const std::string name = face == "0" ? "MisakiGothic" : "MisakiMincho";
-        EXPECT_EQ(run.err, "glyphport: pair.ttc: face " + face + " of 2 taken (" + name +
-                               ", Regular); --face chooses another, -v lists them\n");
+        EXPECT_EQ(run.err, "") << name << ": a face asked for is taken silently";
     }
     const full_run_result first = glyphport(dir, {"--size", "8", "pair.ttc", "first.bdf"});
     EXPECT_EQ(first.status, 0);

@@ -144,7 +144,8 @@ font_error choose_face(FT_Library library, std::span<const std::uint8_t> file, i
     }
     if (faces > listed_faces)
         said.notes.push_back("and " + counted(faces - listed_faces, "face") + " more");
-    if (FT_IS_SFNT(face.get()))
+    // Said where the run chose the face itself: a --face given needs no word.
+    if (FT_IS_SFNT(face.get()) && asked < 0)
         said.notice = "face " + std::to_string(taken) + " of " + std::to_string(faces) + " taken (" +
                       face_name(face.get()) + "); --face chooses another, -v lists them";
     return {};
