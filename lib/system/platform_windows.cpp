@@ -260,14 +260,27 @@ lock_state take_file_turn(const std::string& target, file_turn& turn)
     // Shared with no one and deleted when closed, by Windows whenever the
     // process ends: the file is the turn, and only a user who may create
     // files in the directory can hold it.
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const auto create = [&name] {
+        return CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    };
+    HANDLE handle = create();
+    DWORD error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    // A turn file that outlived its run (the power failed while it was held)
+    // is empty and open to no one: a held one cannot be deleted, as its run
+    // shares it with no one, so deleting it takes only a turn given up.
+    WIN32_FILE_ATTRIBUTE_DATA left{};
+    if (error == ERROR_FILE_EXISTS && GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &left) != 0 &&
+        (left.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        left.nFileSizeHigh == 0 && left.nFileSizeLow == 0 && DeleteFileW(name.c_str()) != 0) {
+        handle = create();
+        error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
     if (handle != INVALID_HANDLE_VALUE) {
         turn.handle = reinterpret_cast<std::intptr_t>(handle);
         turn.held = true;
         return lock_state::held;
     }
-    const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS || error == ERROR_SHARING_VIOLATION)
         return lock_state::busy;
     // A turn given up but not deleted yet refuses access.

@@ -190,6 +190,13 @@ port named 0 --name "A B" --half $in/shnm8x16r.fnt named.qlt
 port range 0 -v --range 3021-3022 $in/shnmk16min.fnt two.fnt
 port pipes 0 "<" "$port/in/shnm8x16r.fnt" --to fontx2 - -
 port unicode_names 0 $in/フォント.fnt 出力.fnt
+# A turn file that outlived its run (the power failed while it was held) is
+# taken over, not waited for, and gone once the run ends.
+for side in linux windows; do
+    mkdir -p "$port/$side/left_turn"
+    : > "$port/$side/left_turn/.out.fnt.~bft-turn"
+done
+port left_turn 0 $in/shnm8x16r.fnt out.fnt
 if have shnmk16.pcf.gz; then
     port pcf 0 -v $in/shnmk16.pcf.gz shnmk16.fnt
     port pcf_no_strike 1 --size 12 $in/shnmk16.pcf.gz out.fnt
