@@ -200,10 +200,6 @@ bool slot_image(FT_Library library, FT_GlyphSlot slot, std::optional<converted_b
     return glyph_image_fits(image);
 }
 
-// The row of the cell's baseline: the font's ascent, scaled to the cell
-// height when ascent and descent do not add up to it. A scalable font's are
-// taken unrounded: rounded apart, they may add up to a pixel more than the
-// size they were drawn at.
 // The font's ascent and descent in 26.6 pixels; false where it gives none
 // that can be right.
 bool font_box(FT_Face face, long& ascender, long& descender)
@@ -220,6 +216,10 @@ bool font_box(FT_Face face, long& ascender, long& descender)
            descender <= (max_glyph_extent << 6);
 }
 
+// The row of the cell's baseline: the font's ascent, scaled to the cell
+// height when ascent and descent do not add up to it. A scalable font's are
+// taken unrounded: rounded apart, they may add up to a pixel more than the
+// size they were drawn at.
 int baseline_row(FT_Face face, int cell_height)
 {
     long ascender = 0;
