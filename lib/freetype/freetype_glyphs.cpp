@@ -878,10 +878,10 @@ face_handle open_face(const freetype_library& owned, std::span<const std::uint8_
 }
 
 // The face, its strike or pixel size and the charmap its codes are read by,
-// with what -v says of them in `result`; `ascii_only` where only the ASCII
-// half of a set can be read. The charmap may set the options' plane.
+// with what -v says of them in `result`, and its ascii_only where only the
+// ASCII half of a set can be read. The charmap may set the options' plane.
 font_error choose_strike(FT_Library library, std::span<const std::uint8_t> file, source_options& options,
-                         face_handle& face, source_glyphs& result, int& pixels, bool& ascii_only)
+                         face_handle& face, source_glyphs& result, int& pixels)
 {
     face_choice faces;
     font_error error = choose_face(library, file, options.face, options.size, face, faces);
@@ -895,10 +895,9 @@ font_error choose_strike(FT_Library library, std::span<const std::uint8_t> file,
     if (error)
         return error;
     // Only a set read by its ASCII half has a note from choose_charmap.
-    ascii_only = !ascii_note.empty();
-    if (ascii_only)
+    result.ascii_only = !ascii_note.empty();
+    if (result.ascii_only)
         result.notes.push_back(ascii_note);
-    result.ascii_only = ascii_only;
     return {};
 }
 
@@ -1207,12 +1206,11 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (!face)
         return out.result;
     int pixels = 0;
-    bool ascii_only = false;
-    out.result.error = choose_strike(owned.library, file, options, face, out.result, pixels, ascii_only);
+    out.result.error = choose_strike(owned.library, file, options, face, out.result, pixels);
     if (out.result.error)
         return out.result;
     const source_coding coding = out.result.coding;
-    font_sets sets = sets_of(face.get(), coding, options, ascii_only);
+    font_sets sets = sets_of(face.get(), coding, options, out.result.ascii_only);
     const cell_size asked = cell_to_read(options, cell_of_size(pixels, sets.width));
     choose_reading(face.get(), coding, options, pixels, asked.width, sets);
     if (sets.codes_left > 0)
