@@ -39,8 +39,10 @@ bool selects(const code_selection& selection, glyph_coding set, glyph_coding sho
     std::int32_t sjis = set_code;
     if (set == glyph_coding::jis0208)
         sjis = jis_to_sjis(set_code);
-    else if (set == glyph_coding::unicode)
-        sjis = unicode_to_plane(plane, code) >= 0 ? jis_to_sjis(unicode_to_plane(plane, code)) : unicode_to_jis0201(code);
+    else if (set == glyph_coding::unicode) {
+        const std::int32_t jis = unicode_to_plane(plane, code);
+        sjis = jis >= 0 ? jis_to_sjis(jis) : unicode_to_jis0201(code);
+    }
     if (in_ranges(selection.shift_jis, sjis))
         return true;
     if (unicode < 0)
