@@ -141,8 +141,12 @@ drawn_text draw_as_device(const bytes& zenkaku, const bytes& hankaku, const std:
 {
     drawn_text out;
     out.image.assign(static_cast<std::size_t>(stride * height), 0);
-    const text_scalars scalars = scalars_of_text(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    for (const std::int32_t c : scalars.scalars) {
+    const std::span utf8(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    std::int32_t c = 0;
+    for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
+        length = static_cast<std::size_t>(utf8_scalar(utf8.subspan(at), c));
+        if (length == 0)
+            break;
         const bool is_kept = std::binary_search(kept.begin(), kept.end(), c);
         const std::int32_t single = unicode_to_jis0201(c);
         const std::int32_t jis = unicode_to_jis0208(c);
@@ -321,6 +325,19 @@ TEST(glyphport_firmware, lookup_finds_the_yen_sign_and_overline_where_the_half_w
     };
     EXPECT_EQ(run.out, glyph_line(0x5C) + glyph_line(0x7E) + "none\nnone\n" + glyph_line(0xB1) + glyph_line(0x41) +
                            "none\nnone\n");
+}
+
+// A font of one width draws its preview with that width, as it does when
+// the width is named.
+TEST(glyphport_firmware, preview_of_a_font_of_one_width_draws_with_it)
+{
+    const std::string shown = "abc ｱｲ 漢\r\nOK";
+    for (const auto& [font, width] : {std::pair{"shnm8x16r.fnt", "--half"}, std::pair{"shnmk16min.fnt", "--full"}}) {
+        scratch_dir dir;
+        expect_success(glyphport(dir, {"--preview", shown, sample_path(font), "either.png"}), font);
+        expect_success(glyphport(dir, {"--preview", shown, width, sample_path(font), "named.png"}), font);
+        EXPECT_EQ(read_file(dir / "either.png"), read_file(dir / "named.png")) << font;
+    }
 }
 
 TEST(glyphport_firmware, preview_draws_the_text_with_both_widths_on_one_baseline)

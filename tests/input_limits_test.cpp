@@ -110,8 +110,9 @@ measured_run measure_shell(const scratch_dir& dir, const std::string& command)
 }
 
 // What a run costs grows with what its input holds, not with its size: a
-// long text of few characters, a stream refused at the limit, and a compact
-// sheet of many pixels (drawn a band at a time, as the plane's sheet is).
+// long text of few characters, a stream refused at the limit, a compact
+// sheet of many pixels (drawn a band at a time, as the plane's sheet is),
+// and a preview's text, walked as the bytes it was read into.
 TEST(MemoryPeak, FollowsWhatTheInputHolds)
 {
     if (address_sanitizer)
@@ -129,6 +130,9 @@ TEST(MemoryPeak, FollowsWhatTheInputHolds)
          0, 32 << 10},
         {"a compact sheet of 72 million pixels", glyphport + " --compact --scale 6 font.fnt out.png", 0, 40 << 10},
         {"an endless standard input", "cat /dev/zero | " + glyphport + " - out.fnt", 1, (256 + 24) << 10},
+        {"a preview file of 64 MiB of short lines, too many to draw",
+         "yes 'OK 25.0' | head -c 67108864 > text.txt && " + glyphport + " --preview-file text.txt font.fnt out.png",
+         1, (64 + 24) << 10},
     };
     for (const peak_case& c : cases) {
         scratch_dir dir;

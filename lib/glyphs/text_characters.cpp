@@ -112,22 +112,21 @@ text_characters text_read(text_reader& reader)
     return out;
 }
 
-text_scalars scalars_of_text(std::span<const std::uint8_t> text)
+int utf8_scalar(std::span<const std::uint8_t> text, std::int32_t& scalar)
 {
-    text_scalars out;
-    std::size_t at = 0;
+    return text.empty() ? 0 : std::max(decode(text, scalar), 0);
+}
+
+std::int64_t utf8_error_offset(std::span<const std::uint8_t> text)
+{
     std::int32_t c = 0;
-    while (at < text.size()) {
-        const int length = decode(text.subspan(at), c);
-        if (length <= 0) {
-            out.bad_offset = static_cast<std::int64_t>(at);
-            out.scalars.clear();
-            return out;
-        }
-        out.scalars.push_back(c);
+    for (std::size_t at = 0; at < text.size();) {
+        const int length = utf8_scalar(text.subspan(at), c);
+        if (length == 0)
+            return static_cast<std::int64_t>(at);
         at += static_cast<std::size_t>(length);
     }
-    return out;
+    return -1;
 }
 
 text_characters characters_of_text(std::span<const std::uint8_t> text)

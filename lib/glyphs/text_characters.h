@@ -11,13 +11,12 @@ struct text_characters {
     std::int64_t bad_offset = -1;          // byte offset of the first sequence that is no UTF-8; -1: none
 };
 
-struct text_scalars {
-    std::vector<std::int32_t> scalars;  // Unicode scalars in the order of the text, controls included
-    std::int64_t bad_offset = -1;       // as text_characters'
-};
+// The Unicode scalar whose UTF-8 sequence starts `text`, and the sequence's
+// length; 0 when it is no UTF-8 or the text ends inside it.
+int utf8_scalar(std::span<const std::uint8_t> text, std::int32_t& scalar);
 
-// The text decoded in its order, every scalar kept.
-text_scalars scalars_of_text(std::span<const std::uint8_t> text);
+// The byte offset of the text's first sequence that is no UTF-8; -1: none.
+std::int64_t utf8_error_offset(std::span<const std::uint8_t> text);
 
 // A text read a piece at a time: each character is kept once, as it is read,
 // so a text costs memory by the characters it holds, not by its length.

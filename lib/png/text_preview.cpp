@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "text_characters.h"
 #include "text_glyphs.h"
 
-font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::int32_t> text,
+font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::span<const std::uint8_t> text,
                                int scale, grey_image& picture)
 {
     picture = {};
@@ -21,11 +22,15 @@ font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::spa
     const auto walk = [&](auto&& take) {
         std::int64_t x = 0;
         std::int64_t y = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const std::int32_t c = text[i];
+        std::int32_t c = 0;
+        std::int32_t before = 0;
+        for (std::size_t at = 0, length = 0; at < text.size(); at += length, before = c) {
+            length = static_cast<std::size_t>(utf8_scalar(text.subspan(at), c));
+            if (length == 0)
+                break;
             if (is_line_end(c)) {
                 // CR LF parts the lines once.
-                if (!(c == '\n' && i > 0 && text[i - 1] == '\r')) {
+                if (!(c == '\n' && before == '\r')) {
                     y += line_height;
                     x = 0;
                 }
@@ -38,7 +43,7 @@ font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::spa
             x += fonts[found->second.font]->cell_width;
         }
         // A text that ends in a line end has no line after it.
-        return text.empty() || !is_line_end(text.back()) ? y + line_height : y;
+        return text.empty() || !is_line_end(c) ? y + line_height : y;
     };
     std::int64_t width = 0;
     const std::int64_t height = walk([&](const text_glyph& glyph, std::int64_t x, std::int64_t) {

@@ -219,17 +219,17 @@ std::vector<glyph_width> widths_read(const command_line& cl)
     return {cl.source.width};
 }
 
-// The characters of --preview-file; false, with the error said, when it
-// cannot be read or is no UTF-8.
+// The text of --preview-file, kept as its bytes: the picture walks them, so
+// the text costs its length once. False, with the error said, when it cannot
+// be read or is no UTF-8.
 bool read_preview_file(command_line& cl)
 {
     if (cl.preview_file.empty())
         return true;
-    const loaded_input file = load_input(cl.preview_file);
+    loaded_input file = load_input(cl.preview_file);
     font_error error = file.error;
-    const text_scalars text = scalars_of_text(file.image);
-    if (!error && text.bad_offset >= 0)
-        error = {font_failure::text_not_utf8, std::to_string(text.bad_offset)};
+    if (const std::int64_t bad = utf8_error_offset(file.image); !error && bad >= 0)
+        error = {font_failure::text_not_utf8, std::to_string(bad)};
     if (error && kind_of_file(cl.preview_file.c_str()) == file_kind::regular) {
         std::error_code failed;
         if (std::filesystem::file_size(cl.preview_file, failed) == 0 && !failed)
@@ -239,7 +239,7 @@ bool read_preview_file(command_line& cl)
         say(cl.preview_file, error);
         return false;
     }
-    cl.preview_text = text.scalars;
+    cl.preview_text = std::move(file.image);
     return true;
 }
 
@@ -264,9 +264,15 @@ int run(command_line cl)
         return status_error;
     }
     std::vector<source_glyphs> sources;
-    for (const glyph_width width : widths_read(cl)) {
+    const std::vector<glyph_width> widths = widths_read(cl);
+    for (const glyph_width width : widths) {
         sources.push_back(read_glyphs(cl, *keep, input.image, width));
         const font_error& error = sources.back().error;
+        // A preview of a Hankaku font draws with its one width.
+        if (error.failure == font_failure::hankaku_not_full_width && widths.size() > 1 && !cl.both) {
+            sources.pop_back();
+            continue;
+        }
         if (error) {
             // A sheet refused before drawing is the output's failure.
             if (is_sheet_failure(error.failure))

@@ -305,12 +305,11 @@ const option_spec options[] = {
      }},
     {"--preview", "TEXT", "preview", "draw TEXT (UTF-8) into a PNG output as a device would,\nline by line, with the fonts the command writes",
      [](command_line& cl, std::string_view value) -> usage_error {
-         const text_scalars text =
-             scalars_of_text(std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
-         if (text.bad_offset >= 0)
-             return "--preview is not UTF-8 at byte " + std::to_string(text.bad_offset);
+         const std::span bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
+         if (const std::int64_t bad = utf8_error_offset(bytes); bad >= 0)
+             return "--preview is not UTF-8 at byte " + std::to_string(bad);
          cl.preview = true;
-         cl.preview_text = text.scalars;
+         cl.preview_text.assign(bytes.begin(), bytes.end());
          return "";
      }},
     {"--preview-file", "FILE", "preview", "the same with the text of a UTF-8 file; - reads\nstandard input",

@@ -8,6 +8,7 @@
 
 #include "code_selection.h"
 #include "compact_sheet.h"
+#include "file_image.h"
 #include "reader_interface.h"
 
 struct output_kind;  // of glyphport_outputs.h
@@ -33,8 +34,8 @@ struct command_line {
     bool both = false;      // both sets: the full-width font to OUTPUT, the half-width one beside it
     bool draw = false;      // C output carries the code that draws a text
     bool preview = false;   // a PNG output is a picture of a text, drawn as a device draws it
-    std::vector<std::int32_t> preview_text;  // its characters, from --preview
-    std::string preview_file;                // or from this file
+    file_image preview_text;   // its UTF-8, checked, from --preview
+    std::string preview_file;  // or from this file, whose bytes it holds once read
     bool verbose = false;
     run_request request = run_request::run;
 };
