@@ -23,12 +23,15 @@ void settle_plane(source_glyphs& read, plane_set asked)
     // An inked glyph of code page 932's own, not one of the characters its
     // row 13 and rows 89-92 repeat from JIS X 0208: a font that fills every
     // cell (a BTRON font, many FONTX2 ones) leaves the cells it lacks blank.
+    // Most cells are JIS X 0208's, so that is asked first.
     bool windows = false;
     for (std::size_t i = 0; i < set.codes.size() && !windows; ++i) {
         const std::int32_t code = set.codes[i];
+        if (in_jis0208(code))
+            continue;
         const std::int32_t ucs = plane_to_unicode(plane_set::windows, code);
         const std::span<const std::uint8_t> bits = glyph_bits(set, i);
-        windows = !in_jis0208(code) && ucs >= 0 && code_of_character(glyph_coding::jis0208, ucs) < 0 &&
+        windows = ucs >= 0 && code_of_character(glyph_coding::jis0208, ucs) < 0 &&
                   std::any_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b != 0; });
     }
     set.plane = windows ? plane_set::windows : plane_set::jis0208;
