@@ -1,15 +1,18 @@
 // The floor of glyphport's FreeType input: read a font whole, inflate a gzip
 // file once into a buffer of the size its trailer gives, open the bytes with
 // FreeType and load and render every glyph glyphport takes, writing nothing.
-// Links FreeType and zlib only, not the font library.
+// Links FreeType, zlib and libpng only, not the font library.
 //
-//   freetype_floor FONT [PIXELS] [--codes FILE]
+//   freetype_floor FONT [PIXELS] [--codes FILE] [--png ROWS OUT.png]
 //
 // PIXELS picks the strike of that size, or sets a scalable font to it;
 // without it the first strike is taken. The character map is Unicode where
 // the font has one, else its first. --codes names a file of character codes,
 // one a line in decimal (the ENCODING lines of glyphport's BDF of the font
-// give them); without it every glyph of the face is loaded.
+// give them); without it every glyph of the face is loaded. --png then
+// encodes the rows of a sheet (a file of png_floor --rows) and writes the
+// PNG file as glyphport does (see png_rows.h): the floor of a scalable font's
+// sheet, its glyphs drawn and its picture encoded.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <zlib.h>
+
+#include "png_rows.h"
 
 namespace {
 
@@ -104,17 +109,23 @@ int main(int argc, char** argv)
 {
     const char* font = nullptr;
     const char* codes_file = nullptr;
+    const char* rows_name = nullptr;
+    const char* png_name = nullptr;
     int pixels = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--codes") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--codes") == 0 && i + 1 < argc) {
             codes_file = argv[++i];
-        else if (font == nullptr)
+        } else if (std::strcmp(argv[i], "--png") == 0 && i + 2 < argc) {
+            rows_name = argv[++i];
+            png_name = argv[++i];
+        } else if (font == nullptr) {
             font = argv[i];
-        else
+        } else {
             pixels = std::atoi(argv[i]);
+        }
     }
     if (font == nullptr) {
-        std::fprintf(stderr, "usage: freetype_floor FONT [PIXELS] [--codes FILE]\n");
+        std::fprintf(stderr, "usage: freetype_floor FONT [PIXELS] [--codes FILE] [--png ROWS OUT.png]\n");
         return 2;
     }
     const std::vector<FT_ULong> codes = codes_file != nullptr ? read_codes(codes_file) : std::vector<FT_ULong>{};
@@ -145,6 +156,10 @@ int main(int argc, char** argv)
             load(static_cast<FT_UInt>(index));
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+    if (rows_name != nullptr) {
+        const std::vector<std::uint8_t> rows = read_whole_file(rows_name);
+        write_durably(png_name, encode_rows(parse_rows(rows)));
+    }
     // Printed, so that no load can be left out as unused.
     std::printf("%lu\n", inked);
     return 0;
