@@ -97,10 +97,9 @@ std::string font_error_text(const font_error& error)
         return "its cells are " + detail + " dots, not " + error.limit;
     case font_failure::no_dots:
         return "the glyphs have no dots";
-    case font_failure::cell_too_large: {
-        const std::string most = std::to_string(fontx2_max_dots);
-        return "a cell of " + detail + " is larger than FONTX2 holds (" + most + "x" + most + ")";
-    }
+    case font_failure::cell_too_large:
+        return "a cell of " + detail + " is larger than FONTX2 holds (" + size_text(fontx2_max_dots, fontx2_max_dots) +
+               ")";
     case font_failure::cannot_embolden:
         return "the glyphs cannot be emboldened";
     case font_failure::no_glyph_in_source:
@@ -135,6 +134,11 @@ bool is_sheet_failure(font_failure failure)
 {
     return failure == font_failure::sheet_no_glyph_in_range || failure == font_failure::sheet_too_large ||
            failure == font_failure::sheet_invalid_set;
+}
+
+std::string size_text(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
 }
 
 std::string counted(std::size_t count, std::string_view noun)

@@ -108,3 +108,6 @@ bool is_sheet_failure(font_failure failure);
 
 // A count with its noun agreeing: "1 glyph", "2 glyphs", "3 entries".
 std::string counted(std::size_t count, std::string_view noun);
+
+// A cell's or an image's size as every message writes it: "16x16".
+std::string size_text(int width, int height);

@@ -50,7 +50,7 @@ bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, in
         return false;
     }
     if (cell_width > max_cell_size || cell_height > max_cell_size) {
-        result.error = {font_failure::cell_too_large, std::to_string(cell_width) + "x" + std::to_string(cell_height)};
+        result.error = {font_failure::cell_too_large, size_text(cell_width, cell_height)};
         return false;
     }
     glyph_set& set = result.set;

@@ -29,8 +29,8 @@ font_error misfit_for_system_font(const fontx2_view& font, system_font_kind kind
 {
     if (font.row_bytes != system_font_line_bytes(kind) || font.glyph_size <= 0 ||
         font.glyph_size > static_cast<std::int32_t>(glyph_buffer{}.size()))
-        return {font_failure::glyphs_misfit, std::to_string(font.header.width) + "x" + std::to_string(font.header.height),
-                std::to_string(system_font_cell_width(kind)) + "x" + std::to_string(system_font_cell_height(kind))};
+        return {font_failure::glyphs_misfit, size_text(font.header.width, font.header.height),
+                size_text(system_font_cell_width(kind), system_font_cell_height(kind))};
     if (fontx2_declared_size(font) > static_cast<std::int64_t>(font.image.size()))
         return {font_failure::shorter_than_header};
     return {};

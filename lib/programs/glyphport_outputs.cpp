@@ -105,8 +105,7 @@ c_source c_source_of(const command_line& cl, std::span<const glyph_set* const> s
         const bool full_width = set.coding != glyph_coding::single_byte;
         source.comment.push_back(
             "FONTX2 font " + std::string(full_width ? "Zenkaku" : "Hankaku") + " of " +
-            counted(set.codes.size(), "glyph") + ", " + std::to_string(set.cell_width) + "x" +
-            std::to_string(set.cell_height) + " dots, from " +
+            counted(set.codes.size(), "glyph") + ", " + size_text(set.cell_width, set.cell_height) + " dots, from " +
             (set.name.empty() ? std::string("a font without a name") : set.name) + (sets.size() > 1 ? ": " + array : ""));
         source.arrays.push_back({array, plans[i].file_size(), {}});
     }

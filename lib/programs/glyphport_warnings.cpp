@@ -70,8 +70,8 @@ std::optional<cell_size> cell_holding_all(const glyph_set& set, const source_gly
 
 std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source)
 {
-    std::string text = counted(clipped.size(), "glyph") + " clipped to the " + std::to_string(set.cell_width) +
-                       "x" + std::to_string(set.cell_height) + " cell (";
+    std::string text =
+        counted(clipped.size(), "glyph") + " clipped to the " + size_text(set.cell_width, set.cell_height) + " cell (";
     constexpr std::size_t named = 5;
     for (std::size_t i = 0; i < clipped.size() && i < named; ++i) {
         char code[16];
@@ -80,7 +80,7 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     }
     text += clipped.size() > named ? ", ...)" : ")";
     if (const std::optional<cell_size> hold = cell_holding_all(set, source))
-        text += "; --cell " + std::to_string(hold->width) + "x" + std::to_string(hold->height) + " holds every glyph";
+        text += "; --cell " + size_text(hold->width, hold->height) + " holds every glyph";
     else if (!source.unheld.empty())
         text += "; " + source.unheld;
     return text;

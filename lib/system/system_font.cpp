@@ -45,11 +45,10 @@ std::optional<system_font> load_system_font(system_font_kind kind, font_error* w
     font.cells = read_btron(font.image);
     const int width = font.cells.image_header.width_of_image;
     const int height = font.cells.image_header.height_of_image;
-    const auto cell = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
     if (font.cells.header.format_of_char_image != 0)
         return fail({font_failure::cells_not_plain, std::to_string(font.cells.header.format_of_char_image)});
     if (width != system_font_cell_width(kind) || height != system_font_cell_height(kind))
-        return fail({font_failure::cells_misfit, cell(width, height),
-                     cell(system_font_cell_width(kind), system_font_cell_height(kind))});
+        return fail({font_failure::cells_misfit, size_text(width, height),
+                     size_text(system_font_cell_width(kind), system_font_cell_height(kind))});
     return font;
 }
