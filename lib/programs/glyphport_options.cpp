@@ -98,8 +98,7 @@ usage_error set_codes(command_line& cl, std::string_view value)
 {
     if (value != "sjis" && value != "unicode")
         return "--codes takes sjis or unicode";
-    cl.codes = value == "sjis" ? fontx2_coding::shift_jis : fontx2_coding::unicode;
-    cl.source.codes = cl.codes;
+    cl.source.codes = value == "sjis" ? fontx2_coding::shift_jis : fontx2_coding::unicode;
     return "";
 }
 

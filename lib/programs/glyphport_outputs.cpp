@@ -252,7 +252,7 @@ drawing_check png_before_drawing(const command_line& cl, const code_selection& k
 
 bool fontx2_shows_unicode(const command_line& cl, bool full_width, source_coding)
 {
-    return full_width && cl.codes == fontx2_coding::unicode;
+    return full_width && cl.source.codes == fontx2_coding::unicode;
 }
 
 bool bdf_shows_unicode(const command_line& cl, bool, source_coding source)
@@ -263,7 +263,7 @@ bool bdf_shows_unicode(const command_line& cl, bool, source_coding source)
 
 bool png_shows_unicode(const command_line& cl, bool full_width, source_coding)
 {
-    return full_width && (cl.codes == fontx2_coding::unicode || cl.encoding == bdf_encoding::unicode);
+    return full_width && (cl.source.codes == fontx2_coding::unicode || cl.encoding == bdf_encoding::unicode);
 }
 
 constexpr output_kind kinds[] = {

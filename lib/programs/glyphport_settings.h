@@ -20,8 +20,7 @@ struct command_line {
     std::string input;
     std::string output;
     const output_kind* kind = nullptr;  // the output's format; null until --to or OUTPUT tells it
-    source_options source;
-    fontx2_coding codes = fontx2_coding::automatic;
+    source_options source;  // its codes, --codes, are also those of the CodeTable written
     bdf_encoding encoding = bdf_encoding::automatic;
     std::optional<std::string> name;
     code_selection keep;
