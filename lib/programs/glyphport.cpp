@@ -286,8 +286,7 @@ int run(command_line cl)
     std::vector<const source_glyphs*> read;
     for (const source_glyphs& source : sources)
         read.push_back(&source);
-    const std::vector<std::string> text_notes = text_warnings(cl.verbose, false, *keep, read, cl.source.plane);
-    const std::vector<std::string> none_kept_notes = text_warnings(cl.verbose, true, *keep, read, cl.source.plane);
+    const text_notes text = text_warnings(cl.verbose, *keep, read, cl.source.plane);
     glyphport_report report;
     for (const std::string& warning : reading_warnings(cl.verbose, read))
         warn(report, cl.input, warning);
@@ -300,18 +299,15 @@ int run(command_line cl)
     for (const converted_set& set : converted)
         if (!set.set.codes.empty() || !cl.preview)
             sets.push_back(&set.set);
-    constexpr std::string_view warning_mark = "warning: ";
-    const auto tell_text = [&](const std::vector<std::string>& notes) {
-        for (const std::string& note : notes) {
-            if (note.starts_with(warning_mark))
-                warn(report, cl.input, note.substr(warning_mark.size()));
-            else
-                say(cl.input, note);
-        }
+    const auto tell_text = [&](bool with_other_set) {
+        for (const std::string& note : text.warnings)
+            warn(report, cl.input, note);
+        if (with_other_set && !text.other_set.empty())
+            say(cl.input, text.other_set);
     };
     if (sets.empty() || std::any_of(sets.begin(), sets.end(), [](const glyph_set* set) { return set->codes.empty(); })) {
         // Why the text's characters are not among them.
-        tell_text(none_kept_notes);
+        tell_text(true);
         refuse_font(cl, input.image, font_error{none_kept(*keep), {}});
         return status_error;
     }
@@ -322,7 +318,7 @@ int run(command_line cl)
     // output's, then what -v adds.
     for (const converted_set& set : converted)
         tell_set_warnings(cl, set, false, cl.output, report);
-    tell_text(text_notes);
+    tell_text(cl.verbose);
     for (const std::string& warning : *warnings)
         warn(report, cl.output, warning);
     for (std::size_t i = 0; i < converted.size(); ++i) {

@@ -86,10 +86,11 @@ std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_s
     return text;
 }
 
-std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
-                                       std::span<const source_glyphs* const> sources, plane_set asked)
+text_notes text_warnings(bool verbose, const code_selection& keep, std::span<const source_glyphs* const> sources,
+                         plane_set asked)
 {
-    std::vector<std::string> lines;
+    text_notes notes;
+    std::vector<std::string>& lines = notes.warnings;
     std::vector<std::int32_t> outside;
     std::vector<std::int32_t> other_set;
     std::vector<std::int32_t> lacking;
@@ -121,20 +122,20 @@ std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_
     }
     const std::size_t shown = verbose ? std::numeric_limits<std::size_t>::max() : 8;
     if (!outside.empty())
-        lines.push_back("warning: " + counted(outside.size(), "character") + " of the text " +
+        lines.push_back(counted(outside.size(), "character") + " of the text " +
                         (outside.size() == 1 ? "is" : "are") + " in neither JIS X 0208 nor JIS X 0201" +
                         (ascii_outside ? " (--ascii puts \\ and ~ at 0x5C and 0x7E)" : "") +
                         character_list(outside, shown));
     if (!lacking.empty())
-        lines.push_back("warning: " + counted(lacking.size(), "character") + " of the text " +
+        lines.push_back(counted(lacking.size(), "character") + " of the text " +
                         (lacking.size() == 1 ? "has" : "have") + " no glyph in the font" +
                         character_list(lacking, shown));
-    if (!other_set.empty() && (verbose || none_kept))
-        lines.push_back(counted(other_set.size(), "character") + " of the text " +
-                        (other_set.size() == 1 ? "belongs" : "belong") + " to the " +
-                        (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
-                        character_list(other_set, shown));
-    return lines;
+    if (!other_set.empty())
+        notes.other_set = counted(other_set.size(), "character") + " of the text " +
+                          (other_set.size() == 1 ? "belongs" : "belong") + " to the " +
+                          (other == glyph_coding::jis0208 ? "full-width" : "half-width") + " set" +
+                          character_list(other_set, shown);
+    return notes;
 }
 
 std::vector<std::string> reading_warnings(bool verbose, std::span<const source_glyphs* const> sources)

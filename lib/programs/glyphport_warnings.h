@@ -23,14 +23,20 @@ std::string character_list(const std::vector<std::int32_t>& characters, std::siz
 // would have held them all.
 std::string clip_warning(const std::vector<std::int32_t>& clipped, const glyph_set& set, const source_glyphs& source);
 
+// What is said of the characters of a text that the sets read lack.
+struct text_notes {
+    std::vector<std::string> warnings;
+    // Of a run of one set, those the other set holds: told with -v, and where
+    // no glyph is kept at all, which they may be why. Empty: none.
+    std::string other_set;
+};
+
 // The warnings of the characters of the text that none of the sets read has
 // a place for, or whose set the font has no glyph for; `verbose` names them
-// all. Of a run of one set, those the other set holds are told with
-// `verbose`, and where no glyph is kept at all (`none_kept`), which they may
-// be why. A full-width set places them in its own cells, or in those
-// `asked` (source_options::plane).
-std::vector<std::string> text_warnings(bool verbose, bool none_kept, const code_selection& keep,
-                                       std::span<const source_glyphs* const> sources, plane_set asked);
+// all. A full-width set places them in its own cells, or in those `asked`
+// (source_options::plane).
+text_notes text_warnings(bool verbose, const code_selection& keep, std::span<const source_glyphs* const> sources,
+                         plane_set asked);
 
 // What the readers of the sets must say on every run, before a failure it
 // may explain, as warnings: the characters a half-width set leaves out as
