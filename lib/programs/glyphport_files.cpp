@@ -108,51 +108,36 @@ font_error output_among_inputs(const std::string& output, const std::string& inp
     return {};
 }
 
-font_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
-                        const font_error& gave_up)
+namespace {
+
+// Standard output takes the bytes as they come and is flushed at the end.
+font_error write_standard_output(const std::function<bool(const byte_sink&)>& write, const font_error& gave_up)
 {
     font_error failed;
     errno = 0;
     // Taken where the write failed, before anything else can set errno.
     const auto fail = [&] {
         if (!failed)
-            failed = {font_failure::cannot_write,
-                      name == "-" ? (errno != 0 ? std::strerror(errno) : "") : write_failure_reason(name.c_str())};
+            failed = {font_failure::cannot_write, errno != 0 ? std::strerror(errno) : ""};
         return false;
     };
-    const auto not_written = [&] { return failed ? failed : gave_up ? gave_up : font_error{font_failure::cannot_write, {}}; };
-    if (name == "-") {
-        const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
-            return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
-        };
-        const bool written = write(out);
-        if (!failed && std::fflush(stdout) != 0)
-            fail();
-        return written && !failed ? font_error{} : not_written();
-    }
-    // Runs that replace one file take turns.
-    replace_lock lock("glyphport");
-    const char* const targets[] = {name.c_str()};
-    if (!lock_targets(lock, targets))
-        return {font_failure::cannot_write, "another run that writes it kept its turn"};
-    errno = 0;
-    pending_file file;
-    if (!open_pending_file(file, name.c_str())) {
+    const byte_sink out = [&](std::span<const std::uint8_t> bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || fail();
+    };
+    const bool written = write(out);
+    if (!failed && std::fflush(stdout) != 0)
         fail();
-        return failed;
-    }
-    const byte_sink out = [&](std::span<const std::uint8_t> bytes) { return write_pending_file(file, bytes) || fail(); };
-    if (!write(out))
-        return not_written();
-    if (!close_pending_file(file) || !commit_pending_file(file))
-        fail();
-    return failed;
+    if (written && !failed)
+        return {};
+    return failed ? failed : gave_up ? gave_up : font_error{font_failure::cannot_write, {}};
 }
+
+}  // namespace
 
 std::pair<std::string, font_error> write_outputs(std::span<const output_file> files, const font_error& gave_up)
 {
-    if (files.size() == 1)
-        return {files[0].name, write_output(files[0].name, files[0].write, gave_up)};
+    if (files.size() == 1 && files[0].name == "-")
+        return {files[0].name, write_standard_output(files[0].write, gave_up)};
     std::string name;
     font_error failed;
     errno = 0;

@@ -33,20 +33,16 @@ text_characters read_text_file(const std::string& name, font_error& error);
 font_error output_among_inputs(const std::string& output, const std::string& input,
                                const std::vector<std::string>& text_files);
 
-// Writes the output through `write`, to standard output for "-" or to a file
-// that replaces its target only once complete; why it could not: a failed
-// write with the system's reason where there is one (see
-// write_failure_reason), or `gave_up` where the writer gave up on its own.
-font_error write_output(const std::string& name, const std::function<bool(const byte_sink&)>& write,
-                        const font_error& gave_up);
-
 // A file that `write` makes, by its name.
 struct output_file {
     std::string name;
     std::function<bool(const byte_sink&)> write;
 };
 
-// Writes the files as write_output does, replacing all of them or none: each
-// is made beside its target and all are renamed once all are complete.
-// The name of the file that failed, and why; an empty error for none.
+// Writes the files through their `write`, replacing all of them or none:
+// each is made beside its target and all are renamed once all are complete.
+// One file named "-" is standard output. The name of the file that failed,
+// and why: a failed write with the system's reason where there is one (see
+// write_failure_reason), or `gave_up` where the writer gave up on its own;
+// an empty error for none.
 std::pair<std::string, font_error> write_outputs(std::span<const output_file> files, const font_error& gave_up);
