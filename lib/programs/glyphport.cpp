@@ -168,23 +168,25 @@ void warn(glyphport_report& report, const std::string& file, const std::string& 
     report.warnings.push_back(warning);
 }
 
-// What a set's reading and writing leave to say: its clipped glyphs and the
-// glyphs left out; after the text's and the output's warnings
-// (`verbose_part`), what the reader noted and with -v a summary of `output`.
-// The report keeps the warnings, and the set's counts with its verbose part.
-void tell_set_warnings(const command_line& cl, const converted_set& converted, bool verbose_part,
-                       const std::string& output, glyphport_report& report, bool with_notes = true)
+// The warnings a set's reading and writing leave: its clipped glyphs and the
+// glyphs left out.
+void warn_of_set(const command_line& cl, const converted_set& converted, glyphport_report& report)
 {
     const std::vector<std::int32_t> clipped = clipped_written(converted);
-    if (!verbose_part) {
-        if (!clipped.empty())
-            warn(report, cl.input, clip_warning(clipped, converted.set, converted.source));
-        if (converted.dropped > 0)
-            warn(report, cl.input,
-                 counted(converted.dropped, "glyph") + (converted.dropped == 1 ? " has" : " have") +
-                     " no Unicode code point and " + (converted.dropped == 1 ? "was" : "were") + " left out");
-        return;
-    }
+    if (!clipped.empty())
+        warn(report, cl.input, clip_warning(clipped, converted.set, converted.source));
+    if (converted.dropped > 0)
+        warn(report, cl.input,
+             counted(converted.dropped, "glyph") + (converted.dropped == 1 ? " has" : " have") +
+                 " no Unicode code point and " + (converted.dropped == 1 ? "was" : "were") + " left out");
+}
+
+// After every warning: what the reader noted of the source (`with_notes`)
+// and with -v a summary of `output`. The report keeps the set's counts.
+void report_set(const command_line& cl, const converted_set& converted, const std::string& output,
+                glyphport_report& report, bool with_notes)
+{
+    const std::vector<std::int32_t> clipped = clipped_written(converted);
     glyphport_set_report& set = report.sets.emplace_back();
     set.output = output;
     set.written = converted.set.codes.size() - converted.left_out;
@@ -317,7 +319,7 @@ int run(command_line cl)
     // The order of a run of one set: its warnings, the text's, the
     // output's, then what -v adds.
     for (const converted_set& set : converted)
-        tell_set_warnings(cl, set, false, cl.output, report);
+        warn_of_set(cl, set, report);
     tell_text(cl.verbose);
     for (const std::string& warning : *warnings)
         warn(report, cl.output, warning);
@@ -326,8 +328,7 @@ int run(command_line cl)
         // What the reader notes of the source is said once.
         const bool new_notes = i == 0 || converted[i].source.notes != converted[0].source.notes ||
                                converted[i].source.notice != converted[0].source.notice;
-        tell_set_warnings(cl, converted[i], true, half_file ? half_width_output(cl.output) : cl.output, report,
-                          new_notes);
+        report_set(cl, converted[i], half_file ? half_width_output(cl.output) : cl.output, report, new_notes);
     }
     if (report_observer != nullptr)
         report_observer(report);
