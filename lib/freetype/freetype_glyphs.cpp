@@ -328,6 +328,87 @@ glyph_image pooled_image(const loaded_glyph& glyph, const glyph_pool& pool)
     return image;
 }
 
+// The loaded glyphs' copies, in code order.
+struct pooled_glyphs {
+    glyph_pool pool;
+    std::vector<loaded_glyph> glyphs;
+};
+
+// A strike's glyph as it was loaded for placing, in code order: placed whole
+// in the trial cell, or else copied into the pool.
+struct strike_glyph {
+    std::int32_t code = 0;
+    std::uint32_t index = 0;            // of the glyph in the face
+    std::uint32_t copy = 0;             // in the pool's glyphs, where not inside the trial cell
+    std::int16_t left = 0, top = 0;     // FreeType's bitmap_left and bitmap_top
+    std::uint16_t width = 0, rows = 0;  // dots
+    std::uint16_t advance = 0;          // dots
+    bool inside = false;                // of the trial cell, whole
+    bool roman = false;                 // as find_by_unicode tells
+};
+
+// A strike's glyphs loaded once: placed in a trial cell as they load, those
+// that do not lie wholly inside it copied meanwhile, so that the cell can be
+// measured from them and they can be placed again in another cell without
+// loading any from the font twice.
+struct strike_glyphs {
+    glyph_coding set = glyph_coding::jis0208;  // whose codes they are
+    int trial_baseline = 0;
+    set_builder trial;  // when `trying`, every glyph in order
+    bool trying = false;
+    pooled_glyphs copies;
+    std::vector<strike_glyph> glyphs;
+    std::vector<std::uint32_t> at;  // by glyph index: 1 + the position of its first glyph, 0 for none
+
+    // Indexes the glyphs loaded, once they all are.
+    void index()
+    {
+        std::uint32_t last = 0;
+        for (const strike_glyph& glyph : glyphs)
+            last = std::max(last, glyph.index);
+        at.assign(glyphs.empty() ? 0 : std::size_t{last} + 1, 0);
+        for (std::size_t i = glyphs.size(); i-- > 0;)
+            at[glyphs[i].index] = static_cast<std::uint32_t>(i + 1);
+    }
+
+    const strike_glyph* find(std::int64_t index) const
+    {
+        const auto i = static_cast<std::uint64_t>(index);
+        return index >= 0 && i < at.size() && at[i] != 0 ? &glyphs[at[i] - 1] : nullptr;
+    }
+
+    // The box its bitmap fills, as FreeType's metrics give it.
+    static ink_extent box(const strike_glyph& glyph)
+    {
+        return {glyph.rows == 0 || glyph.width == 0, glyph.left, glyph.left + glyph.width - 1, -glyph.top,
+                glyph.rows - glyph.top - 1};
+    }
+
+    // Its dots, and where they go from the glyph's origin on the baseline:
+    // the trial cell's, which holds them whole, or its copy's.
+    glyph_image image(const strike_glyph& glyph, int& left, int& top) const
+    {
+        if (!glyph.inside) {
+            left = glyph.left;
+            top = glyph.top;
+            return pooled_image(copies.glyphs[glyph.copy], copies.pool);
+        }
+        const glyph_set& placed = trial.result.set;
+        left = 0;
+        top = trial_baseline;
+        return glyph_image{glyph_bits(placed, static_cast<std::size_t>(&glyph - glyphs.data())), placed.cell_width,
+                           placed.cell_height, 0, static_cast<std::int64_t>(glyph_row_bytes(placed))};
+    }
+
+    ink_extent ink(const strike_glyph& glyph, int shift = 0) const
+    {
+        int left = 0;
+        int top = 0;
+        const glyph_image dots = image(glyph, left, top);
+        return ink_of(dots, left + shift, top);
+    }
+};
+
 FT_Int32 load_flags_of(hinting_mode hinting)
 {
     const FT_Int32 render = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
@@ -464,18 +545,12 @@ void copy_rows(const glyph_image& image, std::span<std::uint8_t> to)
         std::memcpy(out, from, row_bytes);
 }
 
-// A set's glyph as an image of its whole cell.
-glyph_image cell_image(const glyph_set& set, std::size_t index)
-{
-    return glyph_image{glyph_bits(set, index), set.cell_width, set.cell_height, 0,
-                       static_cast<std::int64_t>(glyph_row_bytes(set))};
-}
-
 // Where a loaded glyph's bitmap goes, from the glyph's origin on the
 // baseline, and how far it moves the pen.
 struct glyph_origin {
     int left = 0, top = 0;  // FreeType's bitmap_left and bitmap_top
     int advance = 0;        // dots
+    FT_UInt index = 0;      // of the glyph in the face
 };
 
 // Loads every glyph of the set the face holds, in code order, and hands each
@@ -507,7 +582,8 @@ std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, 
             continue;
         const long advance = (slot->advance.x + 32) >> 6;
         const glyph_origin origin{static_cast<int>(slot->bitmap_left), static_cast<int>(slot->bitmap_top),
-                                  static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0)};
+                                  static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0),
+                                  static_cast<FT_UInt>(index)};
         take(code, image, origin, roman);
     }
     return thickened_as_drawn;
@@ -552,11 +628,11 @@ struct strike_boxes {
 // for its ink there, so that only the few glyphs that reach beyond the font's
 // box are drawn. Emboldening widens a glyph only, so its rows are those drawn
 // without it. A strike's glyph whose box `boxes` lets stand is that box, its
-// bits unread.
+// bits unread; one that `copies` holds is measured there, not loaded again.
 std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, source_coding coding,
                                             std::int32_t last_code, const source_options& options, int height,
                                             glyph_coding measured_set, std::span<const std::int32_t> measured,
-                                            const strike_boxes& strike = {})
+                                            const strike_boxes& strike = {}, const strike_glyphs* copies = nullptr)
 {
     const bool scalable = FT_IS_SCALABLE(face);
     const FT_Int32 render_flags = load_flags_of(options.hinting);
@@ -582,6 +658,16 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
                 rows && (rows->top > rows->bottom || (lowest + rows->top >= 0 && highest + rows->bottom < height))) {
                 if (rows->top <= rows->bottom)
                     glyphs.push_back({{false, 0, 0, rows->top, rows->bottom}, set, 0});
+                continue;
+            }
+            if (const strike_glyph* copy = copies != nullptr ? copies->find(index) : nullptr) {
+                font_glyph glyph{strike_glyphs::box(*copy), set, copy->advance, static_cast<FT_UInt>(index), boxing};
+                if (!boxing || !strike.stands(glyph.ink, set)) {
+                    boxing = false;
+                    glyph.box = false;
+                    glyph.ink = copies->ink(*copy);
+                }
+                glyphs.push_back(glyph);
                 continue;
             }
             const bool box_only = boxing;
@@ -632,14 +718,20 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
 }
 
 // The ink of the glyphs glyphs_of_both_sets measured by their boxes, as it
-// would have measured it; a glyph whose bits cannot be read goes, as there.
-void ink_of_boxes(FT_Library library, FT_Face face, const source_options& options, std::vector<font_glyph>& glyphs)
+// would have measured it, from `copies` where it holds them; a glyph whose
+// bits cannot be read goes, as there.
+void ink_of_boxes(FT_Library library, FT_Face face, const source_options& options, std::vector<font_glyph>& glyphs,
+                  const strike_glyphs* copies)
 {
     const FT_Int32 flags = load_flags_of(options.hinting);
     std::erase_if(glyphs, [&](font_glyph& glyph) {
         if (!glyph.box)
             return false;
         glyph.box = false;
+        if (const strike_glyph* copy = copies != nullptr ? copies->find(glyph.index) : nullptr) {
+            glyph.ink = copies->ink(*copy);
+            return false;
+        }
         if (FT_Load_Glyph(face, glyph.index, flags) != 0)
             return true;
         const FT_GlyphSlot slot = face->glyph;
@@ -661,12 +753,6 @@ std::vector<ink_extent> inks_of(std::span<const font_glyph> glyphs)
     return inks;
 }
 
-// The loaded glyphs' copies, in code order.
-struct pooled_glyphs {
-    glyph_pool pool;
-    std::vector<loaded_glyph> glyphs;
-};
-
 // A glyph's copy into the pool.
 void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& image, const glyph_origin& origin,
                 bool roman)
@@ -679,7 +765,9 @@ void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& ima
     glyph.advance = static_cast<std::uint16_t>(origin.advance);
     const std::size_t row_bytes = dot_row_bytes(image.width, image.gray);
     const std::span<std::uint8_t> copy = copies.pool.take(row_bytes * static_cast<std::size_t>(image.rows));
-    switch (row_bytes) {
+    // A glyph of no dots (a strike's zero-width one) has no bytes to copy.
+    switch (copy.empty() ? 0 : row_bytes) {
+    case 0: break;
     case 1: copy_rows<1>(image, copy); break;
     case 2: copy_rows<2>(image, copy); break;
     case 3: copy_rows<3>(image, copy); break;
@@ -1006,10 +1094,12 @@ bool any_clipped(std::span<const font_glyph> glyphs, glyph_coding set, int width
 // Glyphs of the set written that were drawn already (the codes `drawn`,
 // ascending, with their ink) stand for themselves. A strike's glyphs are
 // measured by their boxes where those stand for their ink, and again by
-// their ink where the font's own cell has other rows.
+// their ink where the font's own cell has other rows; those `copies` holds
+// from their copies there.
 font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
                       const source_options& options, int pixels, cell_size asked,
-                      std::span<const std::int32_t> drawn = {}, std::span<const ink_extent> drawn_inks = {})
+                      std::span<const std::int32_t> drawn = {}, std::span<const ink_extent> drawn_inks = {},
+                      const strike_glyphs* copies = nullptr)
 {
     const glyph_coding measured_set = drawn.empty() ? glyph_coding::unicode : sets.width_set;
     const bool scalable = FT_IS_SCALABLE(face);
@@ -1020,7 +1110,7 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
     boxes.highest = std::clamp(boxes.highest, boxes.lowest, asked.height);
     font_cell cell{asked.width, asked.height, 0,
                    glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height, measured_set,
-                                       drawn, boxes),
+                                       drawn, boxes, copies),
                    {}};
     const auto measure = [&] {
         cell.boxes = std::any_of(cell.font.begin(), cell.font.end(), [](const font_glyph& glyph) { return glyph.box; });
@@ -1028,7 +1118,7 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
         cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
     };
     const auto measure_ink = [&] {
-        ink_of_boxes(library, face, options, cell.font);
+        ink_of_boxes(library, face, options, cell.font, copies);
         measure();
     };
     // The move font_shift weighs may take a box out of the cell where its
@@ -1081,52 +1171,84 @@ std::size_t expected_glyphs(FT_Face face)
     return static_cast<std::size_t>(std::clamp<FT_Long>(face->num_glyphs, 0, 0x10000));
 }
 
-// A bitmap font's glyphs, placed in the cell as they load. While every glyph
-// lies wholly inside the cell, none is clipped and the cell holds them all:
-// no ink need be measured. The first that does not has the ink of those
-// before it measured from their cells, which hold them whole, for the cell
-// that would hold every glyph.
-void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets, const font_cell& cell,
-                         const source_options& options, set_builder& out)
+// A bitmap font's glyphs, each loaded once: placed in the cell asked for on
+// the baseline the font asks for as they load, and the cell then chosen with
+// them (from the glyphs as loaded, but where they were emboldened: a strike's
+// rows are measured without it). Nearly every font keeps that cell; one that
+// does not has its glyphs placed again from the trial cells, which hold them
+// whole, or from the copies of those that reach out of them. While every
+// glyph lies wholly inside the cell, none is clipped and the cell holds them
+// all: no ink need be measured; where one does not, every glyph's ink is, for
+// the cell that would hold every glyph.
+void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
+                         const source_options& options, int pixels, cell_size asked, set_builder& out)
 {
-    if (cell.shift > 0)
-        out.result.notes.push_back("the glyphs move " + std::to_string(cell.shift) +
-                                   " dots right, all alike, so that their ink left of the origin stays in the cell");
-    set_builder trial;
-    const bool trying = trial.start(sets.reading.set, cell.width, cell.height, cell.baseline, {});
-    bool measuring = !trying;
-    std::vector<ink_extent> inks;
-    const auto measure_trial_cells = [&] {
-        const glyph_set& placed = trial.result.set;
-        inks.reserve(expected_glyphs(face));
-        for (std::size_t i = 0; i < placed.codes.size(); ++i)
-            inks.push_back(ink_of(cell_image(placed, i), 0, cell.baseline));
-        measuring = true;
-    };
+    strike_glyphs loaded;
+    loaded.set = sets.reading.set;
+    loaded.trial_baseline = choose_baseline(face, {}, asked.height);
+    loaded.trying = loaded.trial.start(sets.reading.set, asked.width, asked.height, loaded.trial_baseline, {});
+    loaded.glyphs.reserve(expected_glyphs(face));
     out.result.thickened_as_drawn = walk_glyphs(
         owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
         [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
-            const int left = origin.left + cell.shift;
-            const int top = cell.baseline - origin.top;
-            const bool inside = left >= 0 && top >= 0 && image.width <= cell.width - left &&
-                                image.rows <= cell.height - top;
-            if (!inside && !measuring)
-                measure_trial_cells();
-            if (measuring)
-                inks.push_back(ink_of(image, left, origin.top));
-            if (trying)
-                trial.add(code, image, left, top, roman);
+            const int top = loaded.trial_baseline - origin.top;
+            strike_glyph glyph;
+            glyph.code = code;
+            glyph.index = origin.index;
+            glyph.left = static_cast<std::int16_t>(origin.left);
+            glyph.top = static_cast<std::int16_t>(origin.top);
+            glyph.width = static_cast<std::uint16_t>(image.width);
+            glyph.rows = static_cast<std::uint16_t>(image.rows);
+            glyph.advance = static_cast<std::uint16_t>(origin.advance);
+            glyph.roman = roman;
+            glyph.inside = loaded.trying && origin.left >= 0 && top >= 0 && image.width <= asked.width - origin.left &&
+                           image.rows <= asked.height - top;
+            if (loaded.trying)
+                loaded.trial.add(code, image, origin.left, top, roman);
+            if (!glyph.inside) {
+                glyph.copy = static_cast<std::uint32_t>(loaded.copies.glyphs.size());
+                pool_glyph(loaded.copies, code, image, origin, roman);
+            }
+            loaded.glyphs.push_back(glyph);
         });
     // A glyph refused for the budget would otherwise go missing unsaid.
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return;
     }
+    loaded.index();
+    const strike_glyphs* const measured = options.bold ? nullptr : &loaded;
+    const font_cell cell =
+        choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, {}, {}, measured);
+    if (owned.memory.exceeded) {
+        out.result.error = exceeded_error(owned.memory);
+        return;
+    }
+    if (cell.shift > 0)
+        out.result.notes.push_back("the glyphs move " + std::to_string(cell.shift) +
+                                   " dots right, all alike, so that their ink left of the origin stays in the cell");
+    const std::vector<strike_glyph>& glyphs = loaded.glyphs;
+    const bool as_tried = loaded.trying && cell.width == asked.width && cell.height == asked.height &&
+                          cell.baseline == loaded.trial_baseline && cell.shift == 0;
+    set_builder placed;
+    const bool placing =
+        as_tried || placed.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face));
+    const bool measuring = !placing || std::any_of(glyphs.begin(), glyphs.end(), [&](const strike_glyph& glyph) {
+        const int left = glyph.left + cell.shift;
+        const int top = cell.baseline - glyph.top;
+        return left < 0 || top < 0 || glyph.width > cell.width - left || glyph.rows > cell.height - top;
+    });
+    std::vector<ink_extent> inks;
+    if (measuring) {
+        inks.reserve(glyphs.size());
+        for (const strike_glyph& glyph : glyphs)
+            inks.push_back(loaded.ink(glyph, cell.shift));
+    }
     // The hint looks at taller cells, where only the font's ink will do.
     std::vector<ink_extent> font_inks;
     if (measuring && cell.boxes) {
         std::vector<font_glyph> font = cell.font;
-        ink_of_boxes(owned.library, face, options, font);
+        ink_of_boxes(owned.library, face, options, font, measured);
         font_inks = inks_of(font);
     }
     // A font left where it was is held by the cell in which it moves by its
@@ -1138,13 +1260,24 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
                                      : cell_size{cell.width, cell.height};
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
-    if (!trying) {
-        out.result.error = trial.result.error;  // the cell's, refused by start
+    if (!placing) {
+        out.result.error = placed.result.error;  // the cell's, refused by start
         return;
     }
-    out.result.set = std::move(trial.result.set);
-    out.result.clipped = std::move(trial.result.clipped);
-    out.result.set.name = face_family(face);
+    if (as_tried) {
+        out.result.set = std::move(loaded.trial.result.set);
+        out.result.clipped = std::move(loaded.trial.result.clipped);
+        out.result.set.name = face_family(face);
+    } else {
+        for (const strike_glyph& glyph : glyphs) {
+            int left = 0;
+            int top = 0;
+            const glyph_image dots = loaded.image(glyph, left, top);
+            placed.add(glyph.code, dots, left + cell.shift, cell.baseline - top, glyph.roman);
+        }
+        out.result.set = std::move(placed.result.set);
+        out.result.clipped = std::move(placed.result.clipped);
+    }
     out.result.set.about = describe_face(face);
 }
 
@@ -1231,8 +1364,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     if (scalable)
         place_scalable_glyphs(owned, face.get(), sets, options, pixels, asked, out);
     else
-        place_bitmap_glyphs(owned, face.get(), sets,
-                            choose_cell(owned.library, face.get(), coding, sets, options, pixels, asked), options, out);
+        place_bitmap_glyphs(owned, face.get(), sets, options, pixels, asked, out);
     out.result.set.plane = options.plane;
     return std::move(out.result);
 }
