@@ -470,6 +470,44 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
     }
 }
 
+// The cell a text's clip warning names holds that text: its baseline there,
+// from rows the run of few glyphs looked at only for taller cells, is the
+// one a run given that cell takes.
+TEST_P(debian_fonts, the_cell_a_texts_clip_warning_names_holds_the_text)
+{
+    std::vector<fs::path> fonts;
+    for (const fs::path& font : package_fonts(GetParam().package))
+        if (is_outline(font) && GetParam().outlines)
+            fonts.push_back(font);
+    if (fonts.empty())
+        GTEST_SKIP() << GetParam().package << " is not installed (or has no outline fonts); scripts/deps.sh installs it";
+    const char* const texts[] = {"髙龍僕｜「」（）gjpqyQ|()[]{}ÅÉÇ_ｶﾞ", "一二三ーロ口acemnorsuvwxz~-=ｰ"};
+    scratch_dir dir;
+    int hints = 0;
+    for (std::size_t n = 0; n < fonts.size(); ++n) {
+        if (address_sanitizer && n % 8 != 0)
+            continue;
+        for (const std::vector<std::string>& size : sizes_of(true))
+            for (const char* width : {"--full", "--half"})
+                for (const char* text : texts) {
+                    std::vector<std::string> args = size;
+                    args.insert(args.end(), {width, "--text", text, fonts[n].string(), "out.bdf"});
+                    const std::string run = fonts[n].filename().string() + " " + size[1] + " " + width + " " + text;
+                    const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
+                    const std::size_t named = ported.err.find("; --cell ");
+                    if (ported.status != 0 || named == std::string::npos)
+                        continue;
+                    const std::string cell = ported.err.substr(named + 9, ported.err.find(' ', named + 9) - named - 9);
+                    args.insert(args.begin(), {"--cell", cell});
+                    const full_run_result held = run_program_in(dir.path, glyphport_path, args);
+                    EXPECT_EQ(held.status, 0) << run << " --cell " << cell << ": " << held.err;
+                    EXPECT_EQ(held.err.find("clipped"), std::string::npos) << run << " --cell " << cell << ": " << held.err;
+                    ++hints;
+                }
+    }
+    std::printf("%s: %d clip warnings named a cell\n", GetParam().package, hints);
+}
+
 // The dots by which two glyphs of one cell differ.
 int differing_dots(const bytes& a, const bytes& b)
 {

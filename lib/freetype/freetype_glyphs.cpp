@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -814,9 +815,9 @@ void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::s
 
 // The cell the clip warning names: the one that holds every glyph, no
 // smaller than the cell they were placed in, made taller until the baseline
-// a run with that cell would choose (from the font's glyphs, `font`) clips
-// none of them; 0 x 0 where FONTX2 has no such cell, and `why` says why.
-cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span<const ink_extent> font, int width,
+// a run with that cell would choose (`baseline_of` its rows) clips none of
+// them; 0 x 0 where FONTX2 has no such cell, and `why` says why.
+cell_size holding_hint(std::span<const ink_extent> inks, const std::function<int(int)>& baseline_of, int width,
                        int height, std::string& why)
 {
     cell_size hold = holding_cell(inks);
@@ -831,11 +832,18 @@ cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span
     hold.width = std::max(hold.width, width);
     hold.height = std::max(hold.height, height);
     for (; hold.height <= max_cell_size && hold.width <= max_cell_size; ++hold.height)
-        if (clipped_glyphs(inks, hold.width, hold.height, choose_baseline(face, font, hold.height)) == 0)
+        if (clipped_glyphs(inks, hold.width, hold.height, baseline_of(hold.height)) == 0)
             return hold;
     why = "no cell of FONTX2's holds every glyph: they need " + std::to_string(hold.width) + " dots across and " +
           std::to_string(holding_cell(inks).height) + " down, at most " + std::to_string(max_cell_size);
     return {};
+}
+
+// The same where the baseline is chosen from the font's glyphs `font`.
+cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span<const ink_extent> font, int width,
+                       int height, std::string& why)
+{
+    return holding_hint(inks, [&](int rows) { return choose_baseline(face, font, rows); }, width, height, why);
 }
 
 // The cell own_cell_where_needed gives the glyphs of one set of the font.
@@ -1086,36 +1094,30 @@ bool any_clipped(std::span<const font_glyph> glyphs, glyph_coding set, int width
     });
 }
 
-// The cell asked for, or for a bitmap font whose glyphs need it
-// and no cell asked for, the cell it was drawn in. The rows and baseline
+// A bitmap font's cell: the one asked for, or where its glyphs need it and
+// no cell was asked for, the cell it was drawn in. The rows and baseline
 // come from every glyph of both sets, so that the two widths of a font and
-// any characters kept line up; a bitmap font's own cell from the set the
-// font is made of for the rows and from the set written for the width.
-// Glyphs of the set written that were drawn already (the codes `drawn`,
-// ascending, with their ink) stand for themselves. A strike's glyphs are
-// measured by their boxes where those stand for their ink, and again by
+// any characters kept line up; the font's own cell from the set the font is
+// made of for the rows and from the set written for the width. The glyphs
+// are measured by their boxes where those stand for their ink, and again by
 // their ink where the font's own cell has other rows; those `copies` holds
 // from their copies there.
 font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
                       const source_options& options, int pixels, cell_size asked,
-                      std::span<const std::int32_t> drawn = {}, std::span<const ink_extent> drawn_inks = {},
                       const strike_glyphs* copies = nullptr)
 {
-    const glyph_coding measured_set = drawn.empty() ? glyph_coding::unicode : sets.width_set;
-    const bool scalable = FT_IS_SCALABLE(face);
-    strike_boxes boxes{!scalable, asked.height, 0, asked.height, sets.own_set, sets.width_set,
+    strike_boxes boxes{true, asked.height, 0, asked.height, sets.own_set, sets.width_set,
                        cell_of_size(pixels, sets.own_width).width, asked.width};
     baseline_range(face, asked.height, boxes.lowest, boxes.highest);
     boxes.lowest = std::clamp(boxes.lowest, 0, asked.height);
     boxes.highest = std::clamp(boxes.highest, boxes.lowest, asked.height);
     font_cell cell{asked.width, asked.height, 0,
-                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height, measured_set,
-                                       drawn, boxes, copies),
+                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height,
+                                       glyph_coding::unicode, {}, boxes, copies),
                    {}};
     const auto measure = [&] {
         cell.boxes = std::any_of(cell.font.begin(), cell.font.end(), [](const font_glyph& glyph) { return glyph.box; });
         cell.font_inks = inks_of(cell.font);
-        cell.font_inks.insert(cell.font_inks.end(), drawn_inks.begin(), drawn_inks.end());
     };
     const auto measure_ink = [&] {
         ink_of_boxes(library, face, options, cell.font, copies);
@@ -1128,8 +1130,6 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
     for (;;) {
         cell.width = asked.width;
         cell.baseline = choose_baseline(face, cell.font_inks, cell.height);
-        if (scalable)
-            return cell;
         if (options.cell_width != 0 || options.cell_height != 0) {
             if (boxes_may_shift()) {
                 measure_ink();
@@ -1219,7 +1219,7 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
     loaded.index();
     const strike_glyphs* const measured = options.bold ? nullptr : &loaded;
     const font_cell cell =
-        choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, {}, {}, measured);
+        choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, measured);
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);
         return;
@@ -1281,12 +1281,62 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
     out.result.set.about = describe_face(face);
 }
 
+// A scalable font's baseline in a cell of its width at the rows asked for
+// and, for the clip warning, at more rows. The rows come from every glyph
+// of both sets; glyphs drawn already (the codes `drawn` of the set written,
+// ascending, with their ink) stand for themselves. Where the font's box
+// leaves the baseline one row to take, the glyphs are not measured at all:
+// a run of a few characters costs what they cost.
+class outline_baselines {
+public:
+    outline_baselines(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
+                      const source_options& options, int height, std::span<const std::int32_t> drawn,
+                      std::span<const ink_extent> drawn_inks)
+        : library_(library), face_(face), coding_(coding), sets_(sets), options_(options), height_(height),
+          drawn_(drawn), drawn_inks_(drawn_inks)
+    {
+    }
+
+    // The baseline of a cell `height` rows tall, no fewer than those asked for.
+    int at(int height)
+    {
+        int lowest = 0;
+        int highest = height;
+        baseline_range(face_, height, lowest, highest);
+        lowest = std::clamp(lowest, 0, height);
+        if (std::clamp(highest, lowest, height) == lowest)
+            return lowest;
+        if (!measured_) {
+            // Measured for the rows asked for, the glyphs stand for their
+            // ink in every taller cell too.
+            const glyph_coding measured_set = drawn_.empty() ? glyph_coding::unicode : sets_.width_set;
+            inks_ = inks_of(glyphs_of_both_sets(library_, face_, coding_, sets_.jis_last_code, options_, height_,
+                                                measured_set, drawn_));
+            inks_.insert(inks_.end(), drawn_inks_.begin(), drawn_inks_.end());
+            measured_ = true;
+        }
+        return choose_baseline(face_, inks_, height);
+    }
+
+private:
+    FT_Library library_;
+    FT_Face face_;
+    source_coding coding_;
+    const font_sets& sets_;
+    const source_options& options_;
+    int height_;
+    std::span<const std::int32_t> drawn_;
+    std::span<const ink_extent> drawn_inks_;
+    bool measured_ = false;
+    std::vector<ink_extent> inks_;
+};
+
 // A scalable font's glyphs, drawn into the pool with their ink measured,
 // then placed in the cell chosen with them: those drawn stand for
 // themselves among the font's, unless emboldening may have given one another
 // row or they are read by another set's codes.
 void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
-                           const source_options& options, int pixels, cell_size asked, set_builder& out)
+                           const source_options& options, cell_size asked, set_builder& out)
 {
     std::vector<ink_extent> inks;
     pooled_glyphs copies;
@@ -1307,18 +1357,20 @@ void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const fo
     if (drawn_stand)
         for (const loaded_glyph& glyph : copies.glyphs)
             drawn.push_back(glyph.code);
-    const font_cell cell = choose_cell(owned.library, face, out.result.coding, sets, options, pixels, asked, drawn,
-                                       drawn_stand ? std::span<const ink_extent>(inks) : std::span<const ink_extent>());
-    const cell_size hold = holding_hint(face, inks, cell.font_inks, cell.width, cell.height, out.result.unheld);
+    outline_baselines baselines(owned.library, face, out.result.coding, sets, options, asked.height, drawn,
+                                drawn_stand ? std::span<const ink_extent>(inks) : std::span<const ink_extent>());
+    const int baseline = baselines.at(asked.height);
+    const cell_size hold = holding_hint(inks, [&](int rows) { return baselines.at(rows); }, asked.width,
+                                        asked.height, out.result.unheld);
     out.result.holding_width = hold.width;
     out.result.holding_height = hold.height;
-    if (!out.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face)))
+    if (!out.start(sets.reading.set, asked.width, asked.height, baseline, face_family(face)))
         return;
     out.result.set.about = describe_face(face);
     const std::vector<loaded_glyph>& glyphs = copies.glyphs;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const loaded_glyph& glyph = glyphs[i];
-        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, cell.baseline - glyph.top, glyph.roman);
+        out.add(glyph.code, pooled_image(glyph, copies.pool), glyph.left, baseline - glyph.top, glyph.roman);
         if (i + 1 == glyphs.size() || glyphs[i + 1].block != glyph.block)
             copies.pool.blocks[glyph.block] = {};
     }
@@ -1362,7 +1414,7 @@ source_glyphs read_freetype_glyphs(std::span<const std::uint8_t> file, const sou
     // scalable font's glyphs are kept as they are drawn and placed after
     // them, a bitmap font's placed at once.
     if (scalable)
-        place_scalable_glyphs(owned, face.get(), sets, options, pixels, asked, out);
+        place_scalable_glyphs(owned, face.get(), sets, options, asked, out);
     else
         place_bitmap_glyphs(owned, face.get(), sets, options, pixels, asked, out);
     out.result.set.plane = options.plane;
