@@ -463,9 +463,11 @@ inline glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT
 // How the set is read: its coding, and in a half-width set the widest
 // advance a glyph may have (0: any), past which it is a full-width glyph:
 // every glyph of a Unicode set, the yen sign and overline of a single-byte one.
+// A Unicode set's codes are the face's characters, its map walked once.
 struct set_reading {
     glyph_coding set = glyph_coding::jis0208;
     int widest_advance = 0;
+    std::vector<std::int32_t> unicode_codes;  // ascending
 };
 
 // The advance of a glyph in whole dots; 0 where FreeType gives none.
@@ -498,6 +500,23 @@ bool next_set_code(FT_Face face, glyph_coding set, std::int32_t& code)
     }
 }
 
+// Calls `each` with every code of the set to try, in order, up to
+// `last_code`: the plane's or the single bytes, or a Unicode set's codes.
+template <typename Each>
+void each_set_code(const set_reading& reading, std::int32_t last_code, Each&& each)
+{
+    if (reading.set != glyph_coding::unicode) {
+        for (std::int32_t code = -1; next_code(reading.set, code) && code <= last_code;)
+            each(code);
+        return;
+    }
+    for (const std::int32_t code : reading.unicode_codes) {
+        if (code > last_code)
+            return;
+        each(code);
+    }
+}
+
 // The glyph index of a set code that is to be read, -1 where there is none
 // or where its glyph is too wide for a half-width set.
 std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t code,
@@ -523,9 +542,10 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, const set_reading& re
     codes.cell_width = cell_width;
     codes.cell_height = cell_height;
     bool roman = false;
-    for (std::int32_t code = -1; next_set_code(face, reading.set, code) && code <= last_code;)
+    each_set_code(reading, last_code, [&](std::int32_t code) {
         if (wanted_glyph(face, coding, reading, code, options, roman) >= 0)
             codes.codes.push_back(code);
+    });
     return codes;
 }
 
@@ -563,16 +583,14 @@ std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, 
 {
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     std::size_t thickened_as_drawn = 0;
-    for (std::int32_t code = -1; next_set_code(face, reading.set, code);) {
+    each_set_code(reading, last_code, [&](std::int32_t code) {
         bool roman = false;
-        if (code > last_code)
-            break;
         const std::int64_t index = wanted_glyph(face, coding, reading, code, options, roman);
         const glyph_load loaded = index < 0 ? glyph_load::failed
                                             : load_glyph(library, face, static_cast<FT_UInt>(index), load_flags,
                                                          options.bold);
         if (loaded == glyph_load::failed)
-            continue;
+            return;
         thickened_as_drawn += loaded == glyph_load::thickened_as_drawn;
         const FT_GlyphSlot slot = face->glyph;
         std::optional<converted_bitmap> converted;
@@ -580,13 +598,13 @@ std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, 
         if (!slot_image(library, slot, converted, image) || slot->bitmap_left < -max_glyph_extent ||
             slot->bitmap_left > max_glyph_extent || slot->bitmap_top < -max_glyph_extent ||
             slot->bitmap_top > max_glyph_extent)
-            continue;
+            return;
         const long advance = (slot->advance.x + 32) >> 6;
         const glyph_origin origin{static_cast<int>(slot->bitmap_left), static_cast<int>(slot->bitmap_top),
                                   static_cast<int>(advance > 0 && advance <= max_glyph_extent ? advance : 0),
                                   static_cast<FT_UInt>(index)};
         take(code, image, origin, roman);
-    }
+    });
     return thickened_as_drawn;
 }
 
@@ -643,16 +661,30 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
     baseline_range(face, height, lowest, highest);
     // An unhinted TrueType glyph whose header puts it well inside the rows
     // every baseline of the range leaves it is not loaded at all.
-    const std::optional<glyf_boxes> boxes =
-        options.hinting == hinting_mode::none ? std::optional<glyf_boxes>(std::in_place, face) : std::nullopt;
+    const std::optional<glyf_boxes> boxes = options.hinting == hinting_mode::none && scalable
+                                                ? std::optional<glyf_boxes>(std::in_place, face)
+                                                : std::nullopt;
     std::vector<font_glyph> glyphs;
+    glyphs.reserve(copies != nullptr ? copies->glyphs.size() : 0);
     // Boxes until the first that does not stand: a font whose glyphs reach
     // out of the cell is measured by ink without loading each twice.
     bool boxing = strike.on && !scalable;
     for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
+        // The codes of the set `copies` holds are those its glyphs were
+        // looked up by: their glyph is the copy's, looked up again for none.
+        const std::span<const strike_glyph> walked =
+            copies != nullptr && copies->set == set ? std::span<const strike_glyph>(copies->glyphs)
+                                                    : std::span<const strike_glyph>();
+        std::size_t next_walked = 0;
         for (std::int32_t code = -1; next_code(set, code) && code <= last_code;) {
+            while (next_walked < walked.size() && walked[next_walked].code < code)
+                ++next_walked;
+            const strike_glyph* copy =
+                next_walked < walked.size() && walked[next_walked].code == code ? &walked[next_walked] : nullptr;
             bool roman = false;
-            const std::int64_t index = glyph_index(face, coding, set, options.plane, code, options.ascii, roman);
+            const std::int64_t index =
+                copy != nullptr ? std::int64_t{copy->index}
+                                : glyph_index(face, coding, set, options.plane, code, options.ascii, roman);
             if (index < 0 || (set == measured_set && std::binary_search(measured.begin(), measured.end(), code)))
                 continue;
             if (const auto rows = boxes ? boxes->rows_of(static_cast<FT_UInt>(index)) : std::nullopt;
@@ -661,7 +693,9 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
                     glyphs.push_back({{false, 0, 0, rows->top, rows->bottom}, set, 0});
                 continue;
             }
-            if (const strike_glyph* copy = copies != nullptr ? copies->find(index) : nullptr) {
+            if (copy == nullptr && copies != nullptr)
+                copy = copies->find(index);
+            if (copy != nullptr) {
                 font_glyph glyph{strike_glyphs::box(*copy), set, copy->advance, static_cast<FT_UInt>(index), boxing};
                 if (!boxing || !strike.stands(glyph.ink, set)) {
                     boxing = false;
@@ -783,26 +817,25 @@ void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& ima
     copies.glyphs.push_back(glyph);
 }
 
-// What a bitmap font's advances tell of its cell.
+// What a bitmap font's glyphs tell of its cell: their advances, and how many
+// have ink and lose some of it in the cell.
 struct advance_summary {
     bool any = false;
     bool all_wider = true;  // than the cell's width
     int widest = 0;
+    std::size_t inked = 0, clipped = 0;
 };
 
 // A bitmap font whose glyphs are all wider than its pixel size implies, or
-// most of them too large for that cell on `baseline` (the one chosen for
-// it), keeps the cell it was drawn in: its widest advance by its ascent and
-// descent (or by its strike's height, where those are missing).
-void own_cell_where_needed(FT_Face face, const advance_summary& advances, std::span<const ink_extent> inks,
-                           int baseline, int& width, int& height)
+// most of them too large for that cell on the baseline chosen for it (as
+// `advances` counts them), keeps the cell it was drawn in: its widest
+// advance by its ascent and descent (or by its strike's height, where those
+// are missing).
+void own_cell_where_needed(FT_Face face, const advance_summary& advances, int& width, int& height)
 {
     if (!advances.any || width > max_cell_size || height > max_cell_size)
         return;
-    const auto inked = static_cast<std::size_t>(
-        std::count_if(inks.begin(), inks.end(), [](const ink_extent& ink) { return !ink.blank; }));
-    const std::size_t clipped = clipped_glyphs(inks, width, height, baseline);
-    if (!advances.all_wider && 2 * clipped <= inked)
+    if (!advances.all_wider && 2 * advances.clipped <= advances.inked)
         return;
     const long ascender = face->size->metrics.ascender;
     const long descender = -face->size->metrics.descender;
@@ -846,21 +879,22 @@ cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span
     return holding_hint(inks, [&](int rows) { return choose_baseline(face, font, rows); }, width, height, why);
 }
 
-// The cell own_cell_where_needed gives the glyphs of one set of the font.
+// The cell own_cell_where_needed gives the glyphs of one set of the font on
+// `baseline`.
 void own_cell_of_set(FT_Face face, std::span<const font_glyph> glyphs, glyph_coding set, int baseline, int& width,
                      int& height)
 {
     advance_summary advances;
-    std::vector<ink_extent> inks;
     for (const font_glyph& glyph : glyphs) {
         if (glyph.set != set)
             continue;
         advances.any = true;
         advances.all_wider = advances.all_wider && glyph.advance > width;
         advances.widest = std::max(advances.widest, glyph.advance);
-        inks.push_back(glyph.ink);
+        advances.inked += !glyph.ink.blank;
+        advances.clipped += ink_clipped(glyph.ink, width, height, baseline);
     }
-    own_cell_where_needed(face, advances, inks, baseline, width, height);
+    own_cell_where_needed(face, advances, width, height);
 }
 
 // The widest advance of the face's printable ASCII characters, the
@@ -1012,25 +1046,24 @@ struct font_sets {
     std::size_t codes_left = 0;       // of a Unicode set, past its last code
 };
 
-// The last code of a Unicode set: every character of the face's map, but no
+// The codes of a Unicode set: every character of the face's map, but no
 // more of them than twice its glyphs and the plane's cells, so that a map of
 // many codes to few glyphs (a hostile one of every code point) costs no more
-// than the font holds; `left` counts the codes past it.
-std::int32_t last_unicode_code(FT_Face face, std::size_t& left)
+// than the font holds; `left` counts the codes past them.
+std::vector<std::int32_t> unicode_codes_of(FT_Face face, std::size_t& left)
 {
     const std::size_t most = 2 * static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)) + plane_cells;
-    std::size_t seen = 0;
-    std::int32_t last = 0x10FFFF;
+    std::vector<std::int32_t> codes;
+    codes.reserve(std::min<std::size_t>(most, 0x10000));
     left = 0;
     for (std::int32_t code = -1; next_set_code(face, glyph_coding::unicode, code);) {
-        if (seen == most) {
+        if (codes.size() == most) {
             ++left;
             continue;
         }
-        ++seen;
-        last = code;
+        codes.push_back(code);
     }
-    return left > 0 ? last : 0x10FFFF;
+    return codes;
 }
 
 // The sets of the font and of the width written.
@@ -1067,8 +1100,11 @@ void choose_reading(FT_Face face, source_coding coding, const source_options& op
     if (set == glyph_coding::single_byte && coding == source_coding::unicode)
         sets.reading.widest_advance =
             std::max(cell_width, static_cast<int>(widest_ascii(face, coding, options, pixels)));
-    sets.last_code = sets.reading.set == glyph_coding::unicode ? last_unicode_code(face, sets.codes_left)
-                                                               : sets.jis_last_code;
+    sets.last_code = sets.jis_last_code;
+    if (sets.reading.set == glyph_coding::unicode) {
+        sets.reading.unicode_codes = unicode_codes_of(face, sets.codes_left);
+        sets.last_code = sets.codes_left > 0 ? sets.reading.unicode_codes.back() : 0x10FFFF;
+    }
 }
 
 // The cell glyphs are placed in, on its baseline, and the glyphs of the
@@ -1088,9 +1124,7 @@ struct font_cell {
 bool any_clipped(std::span<const font_glyph> glyphs, glyph_coding set, int width, int height, int baseline)
 {
     return std::any_of(glyphs.begin(), glyphs.end(), [&](const font_glyph& glyph) {
-        const ink_extent& ink = glyph.ink;
-        return glyph.set == set && !ink.blank &&
-               (ink.left < 0 || ink.right >= width || baseline + ink.top < 0 || baseline + ink.bottom >= height);
+        return glyph.set == set && ink_clipped(glyph.ink, width, height, baseline);
     });
 }
 

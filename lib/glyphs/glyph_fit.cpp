@@ -159,8 +159,7 @@ ink_extent ink_of(const glyph_image& image, int left, int top)
 std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline)
 {
     return static_cast<std::size_t>(std::count_if(glyphs.begin(), glyphs.end(), [&](const ink_extent& ink) {
-        return !ink.blank && (ink.left < 0 || ink.right >= width || baseline + ink.top < 0 ||
-                              baseline + ink.bottom >= height);
+        return ink_clipped(ink, width, height, baseline);
     }));
 }
 

@@ -18,8 +18,15 @@ struct ink_extent {
 // glyph's origin (FreeType's bitmap_left and bitmap_top).
 ink_extent ink_of(const glyph_image& image, int left, int top);
 
-// How many glyphs lose ink in a cell of `width` x `height` with its
+// Whether a glyph loses ink in a cell of `width` x `height` with its
 // baseline at row `baseline`.
+inline bool ink_clipped(const ink_extent& ink, int width, int height, int baseline)
+{
+    return !ink.blank &&
+           (ink.left < 0 || ink.right >= width || baseline + ink.top < 0 || baseline + ink.bottom >= height);
+}
+
+// How many glyphs lose ink in such a cell.
 std::size_t clipped_glyphs(std::span<const ink_extent> glyphs, int width, int height, int baseline);
 
 // The baseline row from `lowest` to `highest` (within 0 to height) that
