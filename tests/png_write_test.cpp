@@ -82,8 +82,9 @@ TEST(EncodePng, BandsRefuseAGreyNotDeclaredAndAFailingSink)
     bands.height = image.height;
     bands.band_height = 2;
     bands.greys[0] = bands.greys[0x55] = bands.greys[0xFF] = true;  // not 0xAA
-    bands.draw = [&image](int top, grey_image& band) {
-        std::copy_n(image.pixels.begin() + top * image.width, band.pixels.size(), band.pixels.begin());
+    bands.draw = [&image](int top, pixel_rows& band) {
+        for (int y = 0; y < band.height; ++y)
+            pack_greys(band, y, image.pixels.data() + (top + y) * image.width);
     };
     std::vector<std::uint8_t> file;
     EXPECT_FALSE(write_png(bands, append_to(file)));

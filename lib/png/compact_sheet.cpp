@@ -1,7 +1,6 @@
 #include "compact_sheet.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "label_text.h"
 #include "char_codes.h"
@@ -32,13 +31,13 @@ std::int64_t label_of(const glyph_set& set, sheet_labels labels, std::int32_t co
 
 // Fills the rectangle's rows that lie in the band whose first row is the
 // sheet's row `top`.
-void fill(grey_image& band, int top, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
+void fill(pixel_rows& band, int top, std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
           std::uint8_t grey)
 {
     const std::int64_t from = std::max<std::int64_t>(y, top);
     const std::int64_t to = std::min<std::int64_t>(y + height, std::int64_t{top} + band.height);
     for (std::int64_t row = from; row < to; ++row)
-        std::memset(band.pixels.data() + (row - top) * band.width + x, grey, static_cast<std::size_t>(width));
+        fill_run(band, static_cast<int>(row - top), x, width, grey);
 }
 
 // The cell's inner width: its label or its glyph, the wider.
@@ -82,9 +81,9 @@ font_failure lay_out_compact_sheet(const glyph_set& set, const compact_sheet_opt
     return font_failure::none;
 }
 
-void draw_compact_band(const glyph_set& set, const compact_layout& g, int top, grey_image& band)
+void draw_compact_band(const glyph_set& set, const compact_layout& g, int top, pixel_rows& band)
 {
-    std::fill(band.pixels.begin(), band.pixels.end(), sheet_grid);
+    fill_rows(band, sheet_grid);
     const int scale = g.scale;
     const int zoom = g.zoom;
     const std::int64_t inner_width = inner_width_of(g);
@@ -93,6 +92,7 @@ void draw_compact_band(const glyph_set& set, const compact_layout& g, int top, g
     const auto count = static_cast<std::int64_t>(set.codes.size());
     const std::int64_t bottom = std::int64_t{top} + band.height;
     const std::size_t row_bytes = glyph_row_bytes(set);
+    const dot_painter dots(band, scale, sheet_ink, sheet_paper);
     // The lines of cells that the band crosses.
     const std::int64_t first_line = std::max<std::int64_t>(0, (top - 1) / g.pitch_y);
     const std::int64_t lines = (count + g.columns - 1) / g.columns;
@@ -114,18 +114,20 @@ void draw_compact_band(const glyph_set& set, const compact_layout& g, int top, g
                               sheet_ink);
             const std::int64_t glyph_x = x + (inner_width - glyph_width) / 2;
             const std::int64_t glyph_y = y + g.label_height;
-            fill(band, top, x, glyph_y, inner_width, glyph_height, sheet_no_glyph);
+            // The shade beside a glyph narrower than its label.
+            if (inner_width > glyph_width)
+                fill(band, top, x, glyph_y, inner_width, glyph_height, sheet_no_glyph);
             const auto bits = glyph_bits(set, index);
             // The glyph's rows of dots that the band holds a line of.
             const std::int64_t first_row = std::max<std::int64_t>(0, (top - glyph_y) / scale);
             for (std::int64_t row = first_row; row < set.cell_height && glyph_y + row * scale < bottom; ++row) {
                 const std::int64_t from = std::max<std::int64_t>(glyph_y + row * scale, top);
                 const std::int64_t to = std::min(glyph_y + (row + 1) * scale, bottom);
-                std::uint8_t* const out = band.pixels.data() + (from - top) * band.width + glyph_x;
-                draw_dot_row(out, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes), set.cell_width,
-                             scale);
+                const auto drawn = static_cast<int>(from - top);
+                dots.paint(band, drawn, glyph_x, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes),
+                           set.cell_width);
                 for (std::int64_t copy = from + 1; copy < to; ++copy)
-                    std::memcpy(out + (copy - from) * band.width, out, static_cast<std::size_t>(glyph_width));
+                    copy_run(band, drawn, static_cast<int>(copy - top), glyph_x, glyph_width);
             }
         }
     }
@@ -147,7 +149,7 @@ grey_bands compact_sheet_bands(const glyph_set& set, const compact_layout& g)
                            [&](std::int32_t code) { return label_of(set, g.labels, code) >= 0; });
     ink = ink || std::any_of(set.bits.begin(), set.bits.end(), [](std::uint8_t byte) { return byte != 0; });
     bands.greys[sheet_ink] = ink;
-    bands.draw = [&set, &g](int top, grey_image& band) { draw_compact_band(set, g, top, band); };
+    bands.draw = [&set, &g](int top, pixel_rows& band) { draw_compact_band(set, g, top, band); };
     return bands;
 }
 

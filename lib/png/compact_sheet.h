@@ -49,7 +49,7 @@ font_failure lay_out_compact_sheet(const glyph_set& set, const compact_sheet_opt
 // Draws the rows of a laid out sheet from `top` on into `band`, as wide as
 // the sheet and as high as the rows it takes; any band gives the rows that
 // the whole sheet has there.
-void draw_compact_band(const glyph_set& set, const compact_layout& layout, int top, grey_image& band);
+void draw_compact_band(const glyph_set& set, const compact_layout& layout, int top, pixel_rows& band);
 
 // The laid out sheet as a picture drawn band by band, bands of about 1 MiB:
 // its memory does not grow with the sheet.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "label_text.h"
@@ -98,15 +97,10 @@ void set_geometry(sheet_layout& g, const glyph_set& set, int scale)
                std::int64_t{lines - last_block * sheet_block_lines} * g.pitch_y() + 1;
 }
 
-std::uint8_t* pixel_row(grey_image& image, int y)
-{
-    return image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-}
-
 // Draws the glyph whose cell's top left pixel is (x, y) of the sheet into the
 // band that holds the sheet's rows from `top` on; rows outside it are left out.
-void draw_glyph(grey_image& band, int top, const sheet_layout& g, int x, int y, std::span<const std::uint8_t> bits,
-                int width, std::size_t row_bytes)
+void draw_glyph(pixel_rows& band, const dot_painter& dots, int top, const sheet_layout& g, int x, int y,
+                std::span<const std::uint8_t> bits, int width, std::size_t row_bytes)
 {
     const int scale = g.scale;
     const int first = std::max(0, (top - y) / scale);
@@ -116,11 +110,21 @@ void draw_glyph(grey_image& band, int top, const sheet_layout& g, int x, int y, 
         const int y1 = std::min(y + (row + 1) * scale, top + band.height);
         if (y0 >= y1)
             continue;
-        std::uint8_t* out = pixel_row(band, y0 - top) + x;
-        draw_dot_row(out, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes), width, scale);
+        dots.paint(band, y0 - top, x, bits.subspan(static_cast<std::size_t>(row) * row_bytes, row_bytes), width);
         for (int copy = y0 + 1; copy < y1; ++copy)
-            std::memcpy(pixel_row(band, copy - top) + x, out, static_cast<std::size_t>(g.cell_width));
+            copy_run(band, y0 - top, copy - top, x, g.cell_width);
     }
+}
+
+// Shades the cells of a line from one column to another (not included), in
+// the rows the band holds of them.
+void shade_cells(pixel_rows& band, int top, const sheet_layout& g, int line, int from, int to)
+{
+    const int y0 = std::max(g.cell_y(line), top);
+    const int y1 = std::min(g.cell_y(line) + g.cell_height, top + band.height);
+    for (int column = from; column < to; ++column)
+        for (int y = y0; y < y1; ++y)
+            fill_run(band, y - top, g.cell_x(column), g.cell_width, sheet_no_glyph);
 }
 
 }  // namespace
@@ -214,16 +218,17 @@ std::array<bool, 256> sheet_greys(const glyph_set& set, const sheet_layout& g)
     return used;
 }
 
-void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_image& band)
+void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, pixel_rows& band)
 {
     const line_scheme scheme = scheme_of(set.coding);
     const std::vector<int>& lines = g.lines;
     const auto line_count = static_cast<int>(lines.size());
-    std::fill(band.pixels.begin(), band.pixels.end(), sheet_paper);
+    fill_rows(band, sheet_paper);
 
-    // Pixel rows through the grid: a grid line, or a line of shaded cells;
-    // none in the labels' margin of a block.
-    const auto grid_width = static_cast<std::size_t>(g.width - g.left);
+    // Pixel rows through the grid: a grid line, or a line of cells, whose
+    // grid pixels are all alike; none in the labels' margin of a block.
+    const std::int64_t grid_width = g.width - g.left;
+    int cells = -1;  // the band's first row through a line of cells, once drawn
     for (int y = top; y < top + band.height; ++y) {
         const int block = y / g.block_height();
         const int in_block = y % g.block_height() - g.top;
@@ -233,13 +238,15 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_
         const int row = in_block % g.pitch_y();
         if (line > line_count || (line == line_count && row != 0))
             break;
-        std::uint8_t* out = pixel_row(band, y - top) + g.left;
         if (row == 0) {
-            std::memset(out, sheet_grid, grid_width);
-            continue;
+            fill_run(band, y - top, g.left, grid_width, sheet_grid);
+        } else if (cells >= 0) {
+            copy_run(band, cells, y - top, g.left, grid_width);
+        } else {
+            cells = y - top;
+            for (std::int64_t x = g.left; x < g.width; x += g.pitch_x())
+                fill_run(band, cells, x, 1, sheet_grid);
         }
-        for (std::size_t x = 0; x < grid_width; ++x)
-            out[x] = x % static_cast<std::size_t>(g.pitch_x()) == 0 ? sheet_grid : sheet_no_glyph;
     }
 
     // The lines of cells the band crosses, and their glyphs.
@@ -251,20 +258,26 @@ void draw_sheet_band(const glyph_set& set, const sheet_layout& g, int top, grey_
         ++end_line;
     const std::size_t row_bytes = glyph_row_bytes(set);
     const int zoom = g.label_zoom;
+    const dot_painter dots(band, g.scale, sheet_ink, sheet_paper);
     for (int line = first_line; line < end_line; ++line) {
         const std::int32_t line_first = std::max(g.first, lines[static_cast<std::size_t>(line)] << scheme.line_shift);
         const std::int32_t line_last =
             std::min(g.last, ((lines[static_cast<std::size_t>(line)] + 1) << scheme.line_shift) - 1);
         const auto begin = std::lower_bound(set.codes.begin(), set.codes.end(), line_first);
         const auto end = std::upper_bound(begin, set.codes.end(), line_last);
+        // Each cell holds its glyph or the shade, the codes in column order.
+        int shade_from = 0;
         for (auto code = begin; code != end; ++code) {
             const int column = column_of(scheme, *code) - g.first_column;
             if (column < 0 || column >= g.columns)
                 continue;
+            shade_cells(band, top, g, line, shade_from, column);
+            shade_from = column + 1;
             const auto index = static_cast<std::size_t>(code - set.codes.begin());
-            draw_glyph(band, top, g, g.cell_x(column), g.cell_y(line), glyph_bits(set, index), set.cell_width,
+            draw_glyph(band, dots, top, g, g.cell_x(column), g.cell_y(line), glyph_bits(set, index), set.cell_width,
                        row_bytes);
         }
+        shade_cells(band, top, g, line, shade_from, g.columns);
         const int y = g.cell_y(line) + (g.cell_height - hex_digit_height * zoom) / 2;
         const auto label = set.coding == glyph_coding::jis0208
                                ? static_cast<std::uint32_t>(lines[static_cast<std::size_t>(line)])
@@ -293,7 +306,7 @@ grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout)
     bands.height = static_cast<int>(layout.height);
     bands.band_height = static_cast<int>(std::clamp<std::int64_t>((std::int64_t{1} << 20) / layout.width, 1, layout.height));
     bands.greys = sheet_greys(set, layout);
-    bands.draw = [&set, &layout](int top, grey_image& band) { draw_sheet_band(set, layout, top, band); };
+    bands.draw = [&set, &layout](int top, pixel_rows& band) { draw_sheet_band(set, layout, top, band); };
     return bands;
 }
 
@@ -303,14 +316,6 @@ font_failure draw_glyph_sheet(const glyph_set& set, const sheet_options& options
     const font_failure laid_out = lay_out_glyph_sheet(set, options, g);
     sheet = laid_out == font_failure::none ? whole_picture(sheet_bands(set, g)) : grey_image{};
     return laid_out;
-}
-
-void draw_dot_row(std::uint8_t* out, std::span<const std::uint8_t> dots, int width, int scale)
-{
-    for (int dot = 0; dot < width; ++dot) {
-        const bool inked = (dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1;
-        std::memset(out + dot * scale, inked ? sheet_ink : sheet_paper, static_cast<std::size_t>(scale));
-    }
 }
 
 bool is_sheet_set(const glyph_set& set)

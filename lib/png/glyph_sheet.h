@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "font_error.h"
@@ -108,7 +107,7 @@ std::array<bool, 256> sheet_greys(const glyph_set& set, const sheet_layout& layo
 // Draws the rows of a laid out sheet from `top` on into `band`, which is as
 // wide as the sheet and as high as the rows it takes; any band gives the
 // rows that the whole sheet has there.
-void draw_sheet_band(const glyph_set& set, const sheet_layout& layout, int top, grey_image& band);
+void draw_sheet_band(const glyph_set& set, const sheet_layout& layout, int top, pixel_rows& band);
 
 // The laid out sheet as a picture drawn band by band, bands of about 1 MiB.
 grey_bands sheet_bands(const glyph_set& set, const sheet_layout& layout);
@@ -121,6 +120,3 @@ font_failure draw_glyph_sheet(const glyph_set& set, const sheet_options& options
 // of its coding in ascending order, bits that match them.
 bool is_sheet_set(const glyph_set& set);
 
-// One line of pixels of a glyph's row of `width` dots into `out`, each dot
-// `scale` pixels of ink or paper wide; the row's other lines are copies.
-void draw_dot_row(std::uint8_t* out, std::span<const std::uint8_t> dots, int width, int scale);

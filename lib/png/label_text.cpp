@@ -26,21 +26,9 @@ constexpr std::array<std::array<std::uint8_t, hex_digit_height>, 16> digit_rows 
     {7, 4, 7, 4, 4},  // F
 }};
 
-void fill_clipped(grey_image& image, int x, int y, int size, std::uint8_t ink)
-{
-    const int left = std::max(x, 0);
-    const int right = std::min(x + size, image.width);
-    const int top = std::max(y, 0);
-    const int bottom = std::min(y + size, image.height);
-    for (int row = top; row < bottom; ++row)
-        for (int column = left; column < right; ++column)
-            image.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width) +
-                         static_cast<std::size_t>(column)] = ink;
-}
-
 }  // namespace
 
-void draw_hex_text(grey_image& image, int x, int y, std::uint32_t value, int digits, int zoom, std::uint8_t ink)
+void draw_hex_text(pixel_rows& rows, int x, int y, std::uint32_t value, int digits, int zoom, std::uint8_t ink)
 {
     digits = std::clamp(digits, 0, 8);  // the digits a 32-bit value has
     for (int place = 0; place < digits; ++place) {
@@ -49,7 +37,8 @@ void draw_hex_text(grey_image& image, int x, int y, std::uint32_t value, int dig
         for (int row = 0; row < hex_digit_height; ++row)
             for (int dot = 0; dot < hex_digit_width; ++dot)
                 if ((digit_rows[digit][static_cast<std::size_t>(row)] >> (hex_digit_width - 1 - dot)) & 1)
-                    fill_clipped(image, left + dot * zoom, y + row * zoom, zoom, ink);
+                    for (int line = 0; line < zoom; ++line)
+                        fill_run(rows, y + row * zoom + line, left + dot * zoom, zoom, ink);
     }
 }
 

@@ -2,7 +2,7 @@
 // The text of a glyph sheet's labels: codes in hexadecimal, drawn in dots.
 #include <cstdint>
 
-#include "grey_image.h"
+#include "pixel_rows.h"
 
 // The digits 0-9 and A-F in 3 x 5 dots, which label a glyph sheet without a
 // font file at run time.
@@ -20,5 +20,5 @@ inline int hex_text_width(int digits, int zoom)
 
 // Draws the low `digits` hexadecimal digits of `value` with their top left
 // corner at (x, y), each dot as zoom x zoom pixels of grey `ink`. What falls
-// outside the picture is left out.
-void draw_hex_text(grey_image& image, int x, int y, std::uint32_t value, int digits, int zoom, std::uint8_t ink);
+// outside the rows is left out.
+void draw_hex_text(pixel_rows& rows, int x, int y, std::uint32_t value, int digits, int zoom, std::uint8_t ink);

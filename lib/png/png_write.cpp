@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -22,8 +21,7 @@ struct png_plan {
     int palette_size = 0;
     std::array<std::int16_t, 256> value_of{};  // grey -> sample or palette index; -1 for a grey not declared
     const grey_bands* picture = nullptr;
-    grey_image* band = nullptr;
-    std::uint8_t* row = nullptr;  // a packed row, packed_row_bytes long
+    std::span<std::uint8_t> band;  // rows enough for a band, packed
 };
 
 png_plan plan_for(const grey_bands& picture)
@@ -75,28 +73,6 @@ png_plan plan_for(const grey_bands& picture)
                 plan.value_of[static_cast<std::size_t>(grey)] = static_cast<std::int16_t>(grey / step);
     }
     return plan;
-}
-
-std::size_t packed_row_bytes(const png_plan& plan)
-{
-    return (static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.bit_depth) + 7) / 8;
-}
-
-// The row packed as the PNG stores it; null when it shows a grey that was
-// not declared.
-const std::uint8_t* pack_row(const png_plan& plan, const std::uint8_t* pixels)
-{
-    const int depth = plan.bit_depth;
-    const int per_byte = 8 / depth;
-    std::uint8_t* out = plan.row;
-    std::memset(out, 0, packed_row_bytes(plan));
-    for (int x = 0; x < plan.width; ++x) {
-        const int value = plan.value_of[pixels[x]];
-        if (value < 0)
-            return nullptr;
-        out[x / per_byte] |= static_cast<std::uint8_t>(value << (8 - depth * (x % per_byte + 1)));
-    }
-    return out;
 }
 
 // Where the bytes go, and whether the run ran short of memory on the way:
@@ -165,16 +141,24 @@ bool write_rows(png_structp png, png_infop info, const png_plan& plan)
     png_set_filter(png, PNG_FILTER_TYPE_BASE, plan.bit_depth < 8 ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_set_compression_buffer_size(png, png_size_t{1} << 20);
     png_write_info(png, info);
-    grey_image& band = *plan.band;
+    pixel_rows band;
+    band.width = plan.width;
+    band.depth = plan.bit_depth;
+    band.row_bytes = packed_row_bytes(plan.width, plan.bit_depth);
+    band.value_of = plan.value_of;
+    // The bits of a row's last byte past its last pixel, which the file holds as 0.
+    const auto unused_bits =
+        static_cast<int>(band.row_bytes * 8 - static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.bit_depth));
+    const auto last_byte_mask = static_cast<std::uint8_t>(0xFF << unused_bits);
     for (int top = 0; top < plan.height; top += band.height) {
         band.height = std::min(plan.picture->band_height, plan.height - top);
-        band.pixels.resize(static_cast<std::size_t>(band.width) * static_cast<std::size_t>(band.height));
+        band.bytes = plan.band.first(band.row_bytes * static_cast<std::size_t>(band.height));
         plan.picture->draw(top, band);
+        if (band.stray)
+            return false;
         for (int y = 0; y < band.height; ++y) {
-            const std::uint8_t* row =
-                pack_row(plan, band.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(band.width));
-            if (row == nullptr)
-                return false;
+            std::uint8_t* row = band.bytes.data() + static_cast<std::size_t>(y) * band.row_bytes;
+            row[band.row_bytes - 1] &= last_byte_mask;
             png_write_row(png, row);
         }
     }
@@ -212,13 +196,9 @@ bool write_png(const grey_bands& picture, const byte_sink& sink)
         return false;
     png_plan plan = plan_for(picture);
     // Owned here, above the code that libpng may leave by longjmp.
-    std::vector<std::uint8_t> row(packed_row_bytes(plan));
-    grey_image band;
-    band.width = picture.width;
-    band.pixels.reserve(static_cast<std::size_t>(picture.width) *
-                        static_cast<std::size_t>(std::min(picture.band_height, picture.height)));
-    plan.row = row.data();
-    plan.band = &band;
+    std::vector<std::uint8_t> band(packed_row_bytes(plan.width, plan.bit_depth) *
+                                   static_cast<std::size_t>(std::min(picture.band_height, picture.height)));
+    plan.band = band;
     png_output out{&sink};
     bool written = false;
     {
@@ -244,9 +224,10 @@ std::vector<std::uint8_t> encode_png(const grey_image& image)
     picture.band_height = std::max(1, (1 << 16) / image.width);
     for (const std::uint8_t grey : image.pixels)
         picture.greys[grey] = true;
-    picture.draw = [&image](int top, grey_image& band) {
-        const auto start = image.pixels.begin() + static_cast<std::ptrdiff_t>(top) * image.width;
-        std::copy(start, start + static_cast<std::ptrdiff_t>(band.pixels.size()), band.pixels.begin());
+    picture.draw = [&image](int top, pixel_rows& band) {
+        for (int y = 0; y < band.height; ++y)
+            pack_greys(band, y,
+                       image.pixels.data() + static_cast<std::size_t>(top + y) * static_cast<std::size_t>(image.width));
     };
     std::vector<std::uint8_t> out;
     if (!write_png(picture, append_to(out)))
