@@ -1272,22 +1272,34 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
         const int top = cell.baseline - glyph.top;
         return left < 0 || top < 0 || glyph.width > cell.width - left || glyph.rows > cell.height - top;
     });
+    // A font left where it was is held by the cell in which it moves by its
+    // overhang, as it would there.
+    const int held_shift = font_overhang(cell.font, sets.width_set) - cell.shift;
+    // A glyph whose ink lies left of its origin even there is held by no
+    // cell: the hint needs no other glyph's ink, nor the font's.
+    const int held_left = cell.shift + std::max(held_shift, 0);
+    const auto held_by_none = [&](const strike_glyph& glyph) {
+        if (glyph.left + held_left >= 0)
+            return false;
+        const ink_extent ink = loaded.ink(glyph, held_left);
+        return !ink.blank && ink.left < 0;
+    };
+    const auto unheld = measuring ? std::find_if(glyphs.begin(), glyphs.end(), held_by_none) : glyphs.end();
     std::vector<ink_extent> inks;
-    if (measuring) {
+    if (unheld != glyphs.end()) {
+        inks.push_back(loaded.ink(*unheld, cell.shift));
+    } else if (measuring) {
         inks.reserve(glyphs.size());
         for (const strike_glyph& glyph : glyphs)
             inks.push_back(loaded.ink(glyph, cell.shift));
     }
     // The hint looks at taller cells, where only the font's ink will do.
     std::vector<ink_extent> font_inks;
-    if (measuring && cell.boxes) {
+    if (measuring && cell.boxes && unheld == glyphs.end()) {
         std::vector<font_glyph> font = cell.font;
         ink_of_boxes(owned.library, face, options, font, measured);
         font_inks = inks_of(font);
     }
-    // A font left where it was is held by the cell in which it moves by its
-    // overhang, as it would there.
-    const int held_shift = font_overhang(cell.font, sets.width_set) - cell.shift;
     const cell_size hold = measuring ? holding_hint(face, held_shift > 0 ? shifted(inks, held_shift) : inks,
                                                     cell.boxes ? font_inks : cell.font_inks, cell.width,
                                                     cell.height, out.result.unheld)
