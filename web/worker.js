@@ -50,28 +50,33 @@ async function gunzipped(bytes) {
   const data = new Uint8Array(bytes);
   if (data.length < 18 || data[0] !== 0x1f || data[1] !== 0x8b || typeof DecompressionStream !== 'function')
     return data;
+  // The inflated bytes go straight into an array of the size that the
+  // trailer gives, grown only where it said less.
+  const told = (data[data.length - 4] | (data[data.length - 3] << 8) | (data[data.length - 2] << 16) |
+                (data[data.length - 1] << 24)) >>> 0;
+  if (told > inflated_limit)
+    return data;
   try {
     const reader = inflating(data, 'gzip').getReader();
-    const parts = [];
+    let plain = new Uint8Array(told);
     let size = 0;
     for (;;) {
       const {done, value} = await reader.read();
       if (done)
         break;
-      size += value.length;
-      if (size > inflated_limit) {
+      if (size + value.length > inflated_limit) {
         reader.cancel();
         return data;
       }
-      parts.push(value);
+      if (size + value.length > plain.length) {
+        const grown = new Uint8Array(Math.min(inflated_limit, Math.max(size + value.length, plain.length * 2)));
+        grown.set(plain.subarray(0, size));
+        plain = grown;
+      }
+      plain.set(value, size);
+      size += value.length;
     }
-    const plain = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      plain.set(part, at);
-      at += part.length;
-    }
-    return plain;
+    return plain.subarray(0, size);
   } catch (error) {
     return data;
   }
@@ -89,15 +94,17 @@ async function fresh(request, font) {
   fs.ignorePermissions = true;
   fs.mkdir('/fonts');
   fs.chdir('/fonts');
+  // The file system takes the arrays as they are, without a copy.
   for (const file of request.files)
-    fs.writeFile(file.name, new Uint8Array(file.bytes));
-  fs.writeFile(request.name, bytes);
+    fs.writeFile(file.name, new Uint8Array(file.bytes), {canOwn: true});
+  fs.writeFile(request.name, bytes, {canOwn: true});
   return bytes;
 }
 
 async function convert(request) {
   const say = (message, transfer) => postMessage({run: request.run, ...message}, transfer || []);
   const font = await fresh(request);
+  request.bytes = null;  // the font as it came, once inflated
   for (const {id, kind, output, title, sheet, args} of request.runs) {
     say({type: 'progress', text: 'Writing ' + title + ' (' + output + ')…'});
     if (!instance)
@@ -117,7 +124,7 @@ async function convert(request) {
     // The output, then what the run wrote beside it (--both's half-width font).
     const written = fs.readdir('.').filter((file) => !before.has(file)).sort();
     for (const file of run.status === 0 ? [output, ...written.filter((file) => file !== output)] : []) {
-      const bytes = fs.readFile(file);
+      const bytes = instance.file_bytes(file);
       fs.unlink(file);
       made.files.push({name: file, url: URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'})),
                        size: bytes.length});
@@ -149,6 +156,10 @@ async function convert(request) {
     }
     say({type: 'preview', messages: run.messages, bytes}, bytes ? [bytes.buffer] : []);
   }
+  // The instance stays for the questions about its sheet; the font goes.
+  if (instance)
+    for (const name of new Set([request.name, ...request.files.map((file) => file.name)]))
+      instance.FS.unlink(name);
   say({type: 'done'});
 }
 
@@ -246,7 +257,7 @@ onmessage = async (event) => {
     compiled = request.module;
     prepared = start();
     if (request.versions) {
-      const module = await start();
+      const module = await prepared;
       postMessage({type: 'ready', versions: module.UTF8ToString(module._web_versions()),
                    facts: JSON.parse(module.UTF8ToString(module._web_facts()))});
     }
