@@ -114,6 +114,32 @@ TEST(glyph_image, places_whole_bytes_at_every_bit_offset_as_dot_by_dot)
         expect_placed_dot_by_dot(image, glyph, 2, 20, 6, {-14, 21}, {-5, 6});
 }
 
+TEST(glyph_image, places_rows_of_one_to_three_bytes_at_every_bit_offset_as_dot_by_dot)
+{
+    // Glyphs of 5, 8, 17 and 24 dots (one to three bytes a row, the last
+    // whole or with padding bits set, which are no dots) in a cell two bytes
+    // wider, at every left offset and every top.
+    for (const int width : {5, 8, 17, 24}) {
+        const int stride = (width + 7) / 8;
+        std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride * 4));
+        std::uint32_t seed = static_cast<std::uint32_t>(width);
+        for (std::uint8_t& byte : padded) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+        std::vector<std::uint8_t> glyph = padded;
+        const int last_dots = width - 8 * (stride - 1);
+        for (int y = 0; y < 4; ++y) {
+            const auto last = static_cast<std::size_t>(y * stride + stride - 1);
+            padded[last] |= static_cast<std::uint8_t>(0xFF >> last_dots);
+            glyph[last] &= static_cast<std::uint8_t>(0xFF00 >> last_dots);
+        }
+        SCOPED_TRACE(width);
+        expect_placed_dot_by_dot(glyph_image{padded, width, 4, 0, stride}, glyph, stride, width + 16, 5,
+                                 {-width - 1, width + 17}, {-1, 2});
+    }
+}
+
 TEST(glyph_image, places_wide_rows_at_every_bit_offset_as_dot_by_dot)
 {
     // A 77 x 3 glyph (ten bytes a row, more than a word) of pseudo-random

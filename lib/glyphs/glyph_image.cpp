@@ -124,6 +124,25 @@ void or_shifted_rows(const glyph_image& image, std::uint8_t* to, std::size_t row
     }
 }
 
+// The same for rows of N bytes (1 to 3), nearly every glyph of a small
+// font: each row made one word, moved and ORed back a byte at a time.
+template <std::size_t N>
+void or_shifted_short_rows(const glyph_image& image, std::uint8_t* to, std::size_t row_bytes, int shift)
+{
+    const std::uint8_t last_mask = last_byte_dots(image.width);
+    const std::uint8_t* row = image.bytes.data() + image.first;
+    for (int y = 0; y < image.rows; ++y, row += image.pitch, to += row_bytes) {
+        std::uint32_t dots = 0;
+        for (std::size_t b = 0; b < N; ++b)
+            dots |= std::uint32_t{b + 1 < N ? row[b] : static_cast<std::uint8_t>(row[b] & last_mask)} << (24 - 8 * b);
+        dots >>= shift;
+        for (std::size_t b = 0; b < N; ++b)
+            to[b] |= static_cast<std::uint8_t>(dots >> (24 - 8 * b));
+        if (const auto carry = static_cast<std::uint8_t>(dots >> (24 - 8 * N)); carry != 0)
+            to[N] |= carry;
+    }
+}
+
 }  // namespace
 
 bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<std::uint8_t> cell, int cell_width,
@@ -151,7 +170,12 @@ bool or_glyph_into_cell(const glyph_image& image, int left, int top, std::span<s
         std::uint8_t* const to =
             cell.data() + static_cast<std::size_t>(top + first) * row_bytes + static_cast<std::size_t>(left >> 3);
         if ((left & 7) != 0) {
-            or_shifted_rows(inside, to, row_bytes, left & 7);
+            switch (dot_row_bytes(inside.width, false)) {
+            case 1: or_shifted_short_rows<1>(inside, to, row_bytes, left & 7); break;
+            case 2: or_shifted_short_rows<2>(inside, to, row_bytes, left & 7); break;
+            case 3: or_shifted_short_rows<3>(inside, to, row_bytes, left & 7); break;
+            default: or_shifted_rows(inside, to, row_bytes, left & 7); break;
+            }
             return clipped;
         }
         if (inside.width == cell_width && inside.width % 8 == 0 && inside.pitch == static_cast<std::int64_t>(row_bytes)) {
