@@ -463,11 +463,17 @@ inline glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT
 // How the set is read: its coding, and in a half-width set the widest
 // advance a glyph may have (0: any), past which it is a full-width glyph:
 // every glyph of a Unicode set, the yen sign and overline of a single-byte one.
+// A character of the face's map and its glyph there.
+struct mapped_code {
+    std::int32_t code = 0;
+    FT_UInt index = 0;
+};
+
 // A Unicode set's codes are the face's characters, its map walked once.
 struct set_reading {
     glyph_coding set = glyph_coding::jis0208;
     int widest_advance = 0;
-    std::vector<std::int32_t> unicode_codes;  // ascending
+    std::vector<mapped_code> unicode_codes;  // ascending
 };
 
 // The advance of a glyph in whole dots; 0 where FreeType gives none.
@@ -479,15 +485,12 @@ long glyph_advance(FT_Face face, FT_UInt index, FT_Int32 flags)
     return (advance + 0x8000) >> 16;
 }
 
-// The next code of the set to try, from -1 on: the plane's or the single
-// bytes in order, or the face's characters in a Unicode set. False past the
-// last.
-bool next_set_code(FT_Face face, glyph_coding set, std::int32_t& code)
+// The next character of the face's map, from -1 on, that a Unicode set
+// holds, with the glyph the map gives it in `index`. False past the last.
+bool next_mapped_code(FT_Face face, std::int32_t& code, FT_UInt& index)
 {
-    if (set != glyph_coding::unicode)
-        return next_code(set, code);
     for (;;) {
-        FT_UInt index = 0;
+        index = 0;
         const FT_ULong next =
             code < 0 ? FT_Get_First_Char(face, &index) : FT_Get_Next_Char(face, static_cast<FT_ULong>(code), &index);
         // A map that does not rise ends the walk, as does its end.
@@ -501,31 +504,35 @@ bool next_set_code(FT_Face face, glyph_coding set, std::int32_t& code)
 }
 
 // Calls `each` with every code of the set to try, in order, up to
-// `last_code`: the plane's or the single bytes, or a Unicode set's codes.
+// `last_code`, and the glyph the face's map gives it (-1 where the code is
+// no character of the map): the plane's or the single bytes, or a Unicode
+// set's codes.
 template <typename Each>
 void each_set_code(const set_reading& reading, std::int32_t last_code, Each&& each)
 {
     if (reading.set != glyph_coding::unicode) {
         for (std::int32_t code = -1; next_code(reading.set, code) && code <= last_code;)
-            each(code);
+            each(code, std::int64_t{-1});
         return;
     }
-    for (const std::int32_t code : reading.unicode_codes) {
-        if (code > last_code)
+    for (const mapped_code& mapped : reading.unicode_codes) {
+        if (mapped.code > last_code)
             return;
-        each(code);
+        each(mapped.code, std::int64_t{mapped.index});
     }
 }
 
 // The glyph index of a set code that is to be read, -1 where there is none
-// or where its glyph is too wide for a half-width set.
+// or where its glyph is too wide for a half-width set. A Unicode set's
+// character is the map's, whose glyph `mapped` is (as glyph_index finds it).
 std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t code,
-                          const source_options& options, bool& roman)
+                          std::int64_t mapped, const source_options& options, bool& roman)
 {
     roman = false;
     if (options.keep != nullptr && !may_select(*options.keep, reading.set, code, options.plane))
         return -1;
-    const std::int64_t index = glyph_index(face, coding, reading.set, options.plane, code, options.ascii, roman);
+    const std::int64_t index =
+        mapped > 0 ? mapped : glyph_index(face, coding, reading.set, options.plane, code, options.ascii, roman);
     const bool narrow = reading.set == glyph_coding::unicode || roman;
     if (index >= 0 && reading.widest_advance > 0 && narrow &&
         glyph_advance(face, static_cast<FT_UInt>(index), load_flags_of(options.hinting)) > reading.widest_advance)
@@ -542,8 +549,8 @@ glyph_set wanted_codes(FT_Face face, source_coding coding, const set_reading& re
     codes.cell_width = cell_width;
     codes.cell_height = cell_height;
     bool roman = false;
-    each_set_code(reading, last_code, [&](std::int32_t code) {
-        if (wanted_glyph(face, coding, reading, code, options, roman) >= 0)
+    each_set_code(reading, last_code, [&](std::int32_t code, std::int64_t mapped) {
+        if (wanted_glyph(face, coding, reading, code, mapped, options, roman) >= 0)
             codes.codes.push_back(code);
     });
     return codes;
@@ -583,9 +590,9 @@ std::size_t walk_glyphs(FT_Library library, FT_Face face, source_coding coding, 
 {
     const FT_Int32 load_flags = load_flags_of(options.hinting);
     std::size_t thickened_as_drawn = 0;
-    each_set_code(reading, last_code, [&](std::int32_t code) {
+    each_set_code(reading, last_code, [&](std::int32_t code, std::int64_t mapped) {
         bool roman = false;
-        const std::int64_t index = wanted_glyph(face, coding, reading, code, options, roman);
+        const std::int64_t index = wanted_glyph(face, coding, reading, code, mapped, options, roman);
         const glyph_load loaded = index < 0 ? glyph_load::failed
                                             : load_glyph(library, face, static_cast<FT_UInt>(index), load_flags,
                                                          options.bold);
@@ -1050,18 +1057,19 @@ struct font_sets {
 // more of them than twice its glyphs and the plane's cells, so that a map of
 // many codes to few glyphs (a hostile one of every code point) costs no more
 // than the font holds; `left` counts the codes past them.
-std::vector<std::int32_t> unicode_codes_of(FT_Face face, std::size_t& left)
+std::vector<mapped_code> unicode_codes_of(FT_Face face, std::size_t& left)
 {
     const std::size_t most = 2 * static_cast<std::size_t>(std::max<FT_Long>(face->num_glyphs, 0)) + plane_cells;
-    std::vector<std::int32_t> codes;
+    std::vector<mapped_code> codes;
     codes.reserve(std::min<std::size_t>(most, 0x10000));
     left = 0;
-    for (std::int32_t code = -1; next_set_code(face, glyph_coding::unicode, code);) {
+    FT_UInt index = 0;
+    for (std::int32_t code = -1; next_mapped_code(face, code, index);) {
         if (codes.size() == most) {
             ++left;
             continue;
         }
-        codes.push_back(code);
+        codes.push_back({code, index});
     }
     return codes;
 }
@@ -1103,7 +1111,7 @@ void choose_reading(FT_Face face, source_coding coding, const source_options& op
     sets.last_code = sets.jis_last_code;
     if (sets.reading.set == glyph_coding::unicode) {
         sets.reading.unicode_codes = unicode_codes_of(face, sets.codes_left);
-        sets.last_code = sets.codes_left > 0 ? sets.reading.unicode_codes.back() : 0x10FFFF;
+        sets.last_code = sets.codes_left > 0 ? sets.reading.unicode_codes.back().code : 0x10FFFF;
     }
 }
 
