@@ -1228,7 +1228,8 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
     strike_glyphs loaded;
     loaded.set = sets.reading.set;
     loaded.trial_baseline = choose_baseline(face, {}, asked.height);
-    loaded.trying = loaded.trial.start(sets.reading.set, asked.width, asked.height, loaded.trial_baseline, {});
+    const std::size_t most = sets.reading.unicode_codes.size();
+    loaded.trying = loaded.trial.start(sets.reading.set, asked.width, asked.height, loaded.trial_baseline, {}, most);
     loaded.glyphs.reserve(expected_glyphs(face));
     out.result.thickened_as_drawn = walk_glyphs(
         owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
@@ -1274,7 +1275,7 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
                           cell.baseline == loaded.trial_baseline && cell.shift == 0;
     set_builder placed;
     const bool placing =
-        as_tried || placed.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face));
+        as_tried || placed.start(sets.reading.set, cell.width, cell.height, cell.baseline, face_family(face), most);
     const bool measuring = !placing || std::any_of(glyphs.begin(), glyphs.end(), [&](const strike_glyph& glyph) {
         const int left = glyph.left + cell.shift;
         const int top = cell.baseline - glyph.top;

@@ -43,7 +43,8 @@ void settle_plane(source_glyphs& read, plane_set asked)
     }
 }
 
-bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name)
+bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name,
+                        std::size_t most)
 {
     if (cell_width < 1 || cell_height < 1) {
         result.error.failure = font_failure::no_dots;
@@ -59,9 +60,13 @@ bool set_builder::start(glyph_coding coding, int cell_width, int cell_height, in
     set.cell_height = cell_height;
     set.ascent = std::clamp(ascent, 0, cell_height);
     set.name = std::move(name);
-    // Room for every code the coding holds, taken at once: the pages of what
-    // is never filled are never touched, and the set does not move as it grows.
-    const std::size_t codes = coding == glyph_coding::single_byte ? 256 : plane_cells;
+    // Room for every code the coding holds (a Unicode set's as many as the
+    // caller says, where more than the plane's), taken at once: the pages of
+    // what is never filled are never touched, and the set does not move as
+    // it grows.
+    const std::size_t codes = coding == glyph_coding::single_byte ? 256
+                              : coding == glyph_coding::unicode    ? std::max(most, plane_cells)
+                                                                   : plane_cells;
     set.codes.reserve(codes);
     set.bits.reserve(codes * glyph_bytes(set));
     return true;

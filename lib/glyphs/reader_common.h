@@ -17,8 +17,10 @@ struct set_builder {
     source_glyphs result;
 
     // Starts the set; false (with the error set) for a cell of no dots or one
-    // larger than FONTX2 holds.
-    bool start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name);
+    // larger than FONTX2 holds. `most` bounds the codes a Unicode set will
+    // hold, where the caller knows it.
+    bool start(glyph_coding coding, int cell_width, int cell_height, int ascent, std::string name,
+               std::size_t most = 0);
     // Appends a glyph with its image's top-left dot at (left, top) of the cell.
     void add(std::int32_t code, const glyph_image& image, int left, int top);
     // Appends it as add() does and notes that it holds JIS X 0201's own
