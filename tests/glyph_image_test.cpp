@@ -1,7 +1,9 @@
 // Placing a source glyph's dots into a cell: bearings, clipping on every
-// side, rows stored bottom up, grey dots, and images whose sizes lie.
+// side, rows stored bottom up, grey dots, and images whose sizes lie; the
+// baseline chosen from what is known of the glyphs' rows.
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +233,93 @@ TEST(glyph_image, ink_extent_counts_only_the_dots_of_the_image)
         EXPECT_EQ(ink.right, c.expected.right);
         EXPECT_EQ(ink.top, c.expected.top);
         EXPECT_EQ(ink.bottom, c.expected.bottom);
+    }
+}
+
+// The baseline found from boxes, asking for ink only where it may change the
+// choice, is the one the ink alone chooses: fonts of random glyphs whose
+// boxes hold their ink with up to two rows to spare (or hold none), some
+// known by their ink from the start, on random ranges of baselines.
+TEST(glyph_fit, the_baseline_known_from_boxes_is_the_one_the_ink_chooses)
+{
+    std::mt19937 random(724);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    int asked = 0;
+    int glyph_count = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int height = between(2, 24);
+        std::vector<ink_extent> inks;
+        std::vector<ink_extent> boxes;
+        std::vector<known_rows> known;
+        const int glyphs = between(0, 40);
+        // Most glyphs alike, as a font's are, so that baselines tie and boxes contest.
+        const int top = -between(0, height), bottom = top + between(0, height);
+        for (int i = 0; i < glyphs; ++i) {
+            ink_extent ink{false, 0, 0, top + between(-1, 1), bottom + between(-1, 1)};
+            if (between(0, 3) == 0)
+                ink = {false, 0, 0, -between(-2, height + 2), 0};
+            ink.bottom = std::max(ink.bottom, ink.top + between(0, 3) * between(0, 1));
+            if (between(0, 9) == 0)
+                ink = {};
+            ink_extent box = ink;
+            if (ink.blank)
+                box = {false, 0, 0, top, bottom};
+            box.top -= between(0, 2);
+            box.bottom += between(0, 2);
+            inks.push_back(ink);
+            boxes.push_back(box);
+            known.push_back(between(0, 4) == 0 ? known_rows{known_rows::known::ink, ink} : known_rows{});
+        }
+        const int lowest = between(-2, height + 2);
+        const int highest = between(-2, height + 2);
+        const int preferred = between(-2, height + 2);
+        const auto tighten = [&](std::size_t i, known_rows& rows) {
+            ASSERT_NE(rows.what, known_rows::known::ink) << i;
+            rows = rows.what == known_rows::known::nothing && between(0, 5) != 0
+                       ? known_rows{known_rows::known::box, boxes[i]}
+                       : known_rows{known_rows::known::ink, inks[i]};
+            asked += rows.what == known_rows::known::ink;
+        };
+        EXPECT_EQ(known_baseline(known, height, preferred, lowest, highest, tighten),
+                  fitting_baseline(inks, height, preferred, lowest, highest))
+            << "round " << round;
+        glyph_count += glyphs;
+    }
+    // Most glyphs are decided by their boxes.
+    EXPECT_LT(asked, glyph_count / 2);
+}
+
+// Boxes that all fit the baseline preferred, or ink known from the start
+// that outnumbers the boxes that might count against its baseline, decide
+// without asking for ink.
+TEST(glyph_fit, boxes_that_decide_the_baseline_ask_for_no_ink)
+{
+    struct box_case {
+        const char* what;
+        std::vector<ink_extent> rows;
+        std::size_t inked;  // of the first rows, known as ink
+        int lowest, highest, baseline;
+    };
+    // On 16 rows, baselines 9 to 12; 12 to 14; 11 to 13; 10 to 14; 14 and 15.
+    const ink_extent deep{false, 0, 0, -9, 3}, tall{false, 0, 0, -12, 1}, middle{false, 0, 0, -11, 2};
+    const ink_extent inside{false, 0, 0, -10, 1}, high{false, 0, 0, -14, 0};
+    const box_case cases[] = {
+        {"every box inside", std::vector<ink_extent>(20, inside), 0, 10, 14, 12},
+        {"every box fits the baseline preferred", {deep, tall, middle, inside}, 0, 9, 15, 12},
+        {"ink outnumbers the boxes against it", {deep, deep, deep, high}, 3, 9, 15, 12},
+        {"none", {}, 0, 9, 15, 12},
+    };
+    for (const box_case& c : cases) {
+        std::vector<known_rows> known(c.rows.size());
+        for (std::size_t i = 0; i < c.inked; ++i)
+            known[i] = {known_rows::known::ink, c.rows[i]};
+        int inked = 0;
+        const int baseline = known_baseline(known, 16, 12, c.lowest, c.highest, [&](std::size_t i, known_rows& rows) {
+            inked += rows.what == known_rows::known::box;
+            rows = {rows.what == known_rows::known::box ? known_rows::known::ink : known_rows::known::box, c.rows[i]};
+        });
+        EXPECT_EQ(baseline, c.baseline) << c.what;
+        EXPECT_EQ(inked, 0) << c.what;
     }
 }
 

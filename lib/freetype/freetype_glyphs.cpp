@@ -646,36 +646,21 @@ struct strike_boxes {
     }
 };
 
-// Every glyph of both sets that the face holds, whichever are kept and
+// Every glyph of both sets that a strike holds, whichever are kept and
 // whichever set is written, for the one cell and baseline of the font at its
-// size, but the ascending codes `measured` of `measured_set` that the caller
-// has measured as drawn: a bitmap's ink; an outline's ink where its box would leave a cell of
-// `height` on some row choose_baseline may take, else that box, which stands
-// for its ink there, so that only the few glyphs that reach beyond the font's
-// box are drawn. Emboldening widens a glyph only, so its rows are those drawn
-// without it. A strike's glyph whose box `boxes` lets stand is that box, its
+// size: a glyph's ink, or where `boxes` lets its box stand, that box, its
 // bits unread; one that `copies` holds is measured there, not loaded again.
+// Emboldening widens a glyph only, so its rows are those drawn without it.
 std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, source_coding coding,
-                                            std::int32_t last_code, const source_options& options, int height,
-                                            glyph_coding measured_set, std::span<const std::int32_t> measured,
-                                            const strike_boxes& strike = {}, const strike_glyphs* copies = nullptr)
+                                            std::int32_t last_code, const source_options& options,
+                                            const strike_boxes& strike, const strike_glyphs* copies)
 {
-    const bool scalable = FT_IS_SCALABLE(face);
-    const FT_Int32 render_flags = load_flags_of(options.hinting);
-    const FT_Int32 flags = scalable ? render_flags & ~FT_LOAD_RENDER : render_flags;
-    int lowest = 0;
-    int highest = height;
-    baseline_range(face, height, lowest, highest);
-    // An unhinted TrueType glyph whose header puts it well inside the rows
-    // every baseline of the range leaves it is not loaded at all.
-    const std::optional<glyf_boxes> boxes = options.hinting == hinting_mode::none && scalable
-                                                ? std::optional<glyf_boxes>(std::in_place, face)
-                                                : std::nullopt;
+    const FT_Int32 flags = load_flags_of(options.hinting);
     std::vector<font_glyph> glyphs;
     glyphs.reserve(copies != nullptr ? copies->glyphs.size() : 0);
     // Boxes until the first that does not stand: a font whose glyphs reach
     // out of the cell is measured by ink without loading each twice.
-    bool boxing = strike.on && !scalable;
+    bool boxing = strike.on;
     for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
         // The codes of the set `copies` holds are those its glyphs were
         // looked up by: their glyph is the copy's, looked up again for none.
@@ -692,14 +677,8 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
             const std::int64_t index =
                 copy != nullptr ? std::int64_t{copy->index}
                                 : glyph_index(face, coding, set, options.plane, code, options.ascii, roman);
-            if (index < 0 || (set == measured_set && std::binary_search(measured.begin(), measured.end(), code)))
+            if (index < 0)
                 continue;
-            if (const auto rows = boxes ? boxes->rows_of(static_cast<FT_UInt>(index)) : std::nullopt;
-                rows && (rows->top > rows->bottom || (lowest + rows->top >= 0 && highest + rows->bottom < height))) {
-                if (rows->top <= rows->bottom)
-                    glyphs.push_back({{false, 0, 0, rows->top, rows->bottom}, set, 0});
-                continue;
-            }
             if (copy == nullptr && copies != nullptr)
                 copy = copies->find(index);
             if (copy != nullptr) {
@@ -735,19 +714,6 @@ std::vector<font_glyph> glyphs_of_both_sets(FT_Library library, FT_Face face, so
                     continue;
                 slot = face->glyph;
             }
-            const int top = slot->bitmap_top;
-            const int bottom = top - static_cast<int>(slot->bitmap.rows);  // the row under the box
-            const bool outline = scalable && slot->format == FT_GLYPH_FORMAT_OUTLINE;
-            if (outline && slot->bitmap.rows > 0 && slot->bitmap.width > 0 && height - highest >= -bottom &&
-                lowest >= top) {
-                glyph.ink = {false, slot->bitmap_left, slot->bitmap_left + static_cast<int>(slot->bitmap.width) - 1,
-                             -top, -bottom - 1};
-                glyphs.push_back(glyph);
-                continue;
-            }
-            if (outline && FT_Load_Glyph(face, static_cast<FT_UInt>(index), render_flags) != 0)
-                continue;
-            slot = face->glyph;
             std::optional<converted_bitmap> converted;
             glyph_image image;
             if (!slot_image(library, slot, converted, image))
@@ -1154,8 +1120,7 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
     boxes.lowest = std::clamp(boxes.lowest, 0, asked.height);
     boxes.highest = std::clamp(boxes.highest, boxes.lowest, asked.height);
     font_cell cell{asked.width, asked.height, 0,
-                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, asked.height,
-                                       glyph_coding::unicode, {}, boxes, copies),
+                   glyphs_of_both_sets(library, face, coding, sets.jis_last_code, options, boxes, copies),
                    {}};
     const auto measure = [&] {
         cell.boxes = std::any_of(cell.font.begin(), cell.font.end(), [](const font_glyph& glyph) { return glyph.box; });
@@ -1341,7 +1306,9 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
 // of both sets; glyphs drawn already (the codes `drawn` of the set written,
 // ascending, with their ink) stand for themselves. Where the font's box
 // leaves the baseline one row to take, the glyphs are not measured at all:
-// a run of a few characters costs what they cost.
+// a run of a few characters costs what they cost. Elsewhere a glyph is
+// loaded for its box where the choice may turn on it, and drawn for its
+// ink only where its box cannot tell.
 class outline_baselines {
 public:
     outline_baselines(FT_Library library, FT_Face face, source_coding coding, const font_sets& sets,
@@ -1361,19 +1328,85 @@ public:
         lowest = std::clamp(lowest, 0, height);
         if (std::clamp(highest, lowest, height) == lowest)
             return lowest;
-        if (!measured_) {
-            // Measured for the rows asked for, the glyphs stand for their
-            // ink in every taller cell too.
-            const glyph_coding measured_set = drawn_.empty() ? glyph_coding::unicode : sets_.width_set;
-            inks_ = inks_of(glyphs_of_both_sets(library_, face_, coding_, sets_.jis_last_code, options_, height_,
-                                                measured_set, drawn_));
-            inks_.insert(inks_.end(), drawn_inks_.begin(), drawn_inks_.end());
-            measured_ = true;
-        }
-        return choose_baseline(face_, inks_, height);
+        if (!listed_)
+            list();
+        return known_baseline(rows_, height, preferred_baseline(face_, height), lowest, highest,
+                              [&](std::size_t i, known_rows& rows) { tighten(indices_[i], rows); });
     }
 
 private:
+    // Every glyph of both sets but those drawn, whose ink stands beside
+    // them, and those whose glyf header puts them inside the rows every
+    // baseline leaves at the rows asked for (and so in every taller cell),
+    // which count alike on each baseline and are left out.
+    void list()
+    {
+        const glyph_coding measured_set = drawn_.empty() ? glyph_coding::unicode : sets_.width_set;
+        int lowest = 0;
+        int highest = height_;
+        baseline_range(face_, height_, lowest, highest);
+        if (options_.hinting == hinting_mode::none)
+            boxes_.emplace(face_);
+        // A range of every row leaves no glyph of ink inside on each.
+        const bool inside = boxes_ && highest - lowest < height_;
+        for (const glyph_coding set : {glyph_coding::jis0208, glyph_coding::single_byte}) {
+            for (std::int32_t code = -1; next_code(set, code) && code <= sets_.jis_last_code;) {
+                bool roman = false;
+                const std::int64_t index =
+                    glyph_index(face_, coding_, set, options_.plane, code, options_.ascii, roman);
+                if (index < 0 ||
+                    (set == measured_set && std::binary_search(drawn_.begin(), drawn_.end(), code)))
+                    continue;
+                if (const auto rows = inside ? boxes_->rows_of(static_cast<FT_UInt>(index)) : std::nullopt;
+                    rows && (rows->top > rows->bottom ||
+                             (lowest + rows->top >= 0 && highest + rows->bottom < height_)))
+                    continue;
+                rows_.emplace_back();
+                indices_.push_back(static_cast<FT_UInt>(index));
+            }
+        }
+        for (const ink_extent& ink : drawn_inks_) {
+            rows_.push_back({known_rows::known::ink, ink});
+            indices_.push_back(0);
+        }
+        listed_ = true;
+    }
+
+    // A glyph's box from its outline loaded, or its ink
+    // drawn where the box is known or tells nothing (a strike's bitmap is
+    // its ink at once); a glyph that cannot be loaded or drawn has none.
+    void tighten(FT_UInt index, known_rows& rows) const
+    {
+        const FT_Int32 render_flags = load_flags_of(options_.hinting);
+        const bool boxed = rows.what == known_rows::known::box;
+        rows = {known_rows::known::ink, {}};
+        if (!boxed) {
+            if (FT_Load_Glyph(face_, index, render_flags & ~FT_LOAD_RENDER) != 0)
+                return;
+            const FT_GlyphSlot slot = face_->glyph;
+            if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+                rows.rows = slot_ink(slot);
+                return;
+            }
+            if (slot->bitmap.rows > 0 && slot->bitmap.width > 0) {
+                const int top = slot->bitmap_top;
+                rows = {known_rows::known::box, {false, 0, 0, -top, static_cast<int>(slot->bitmap.rows) - top - 1}};
+                return;
+            }
+        }
+        if (FT_Load_Glyph(face_, index, render_flags) == 0)
+            rows.rows = slot_ink(face_->glyph);
+    }
+
+    // The ink of the glyph in the slot, none where its bitmap cannot be read.
+    ink_extent slot_ink(FT_GlyphSlot slot) const
+    {
+        std::optional<converted_bitmap> converted;
+        glyph_image image;
+        return slot_image(library_, slot, converted, image) ? ink_of(image, slot->bitmap_left, slot->bitmap_top)
+                                                             : ink_extent{};
+    }
+
     FT_Library library_;
     FT_Face face_;
     source_coding coding_;
@@ -1382,8 +1415,10 @@ private:
     int height_;
     std::span<const std::int32_t> drawn_;
     std::span<const ink_extent> drawn_inks_;
-    bool measured_ = false;
-    std::vector<ink_extent> inks_;
+    bool listed_ = false;
+    std::optional<glyf_boxes> boxes_;  // of an unhinted TrueType font
+    std::vector<known_rows> rows_;
+    std::vector<FT_UInt> indices_;  // of the glyphs rows_ tells of
 };
 
 // A scalable font's glyphs, drawn into the pool with their ink measured,

@@ -2,6 +2,8 @@
 // Where glyphs with boxes of their own go in a cell: the baseline that cuts
 // the fewest, and the cell that would cut none.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 
 #include "glyph_image.h"
@@ -39,3 +41,18 @@ struct cell_size {
     int width = 0, height = 0;
 };
 cell_size holding_cell(std::span<const ink_extent> glyphs);
+
+// What is known of a glyph's rows before its ink is measured: nothing; a
+// box, rows that hold all its ink, if it has any; or its ink's rows.
+struct known_rows {
+    enum class known : std::uint8_t { nothing, box, ink };
+    known what = known::nothing;
+    ink_extent rows;
+};
+
+// The baseline fitting_baseline chooses from the glyphs' ink, found from
+// what is known of them: `tighten(i, rows)` tells more of glyph i (a box
+// where nothing was known, or the ink), and is asked only for the glyphs
+// whose ink may change the choice while the rest cannot, boxes before ink.
+int known_baseline(std::span<known_rows> glyphs, int height, int preferred, int lowest, int highest,
+                   const std::function<void(std::size_t, known_rows&)>& tighten);
