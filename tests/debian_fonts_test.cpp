@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@
 #include FT_BDF_H
 
 #include "file_image.h"
+#include "glyf_boxes.h"
 #include "gzip_file.h"
 #include "char_codes.h"
 #include "program_run.h"
@@ -470,15 +472,119 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
     }
 }
 
+// The outline fonts of a package of them; none of one of bitmap fonts.
+std::vector<fs::path> outline_fonts(const sweep_case& sweep)
+{
+    std::vector<fs::path> fonts;
+    for (const fs::path& font : package_fonts(sweep.package))
+        if (is_outline(font) && sweep.outlines)
+            fonts.push_back(font);
+    return fonts;
+}
+
+// The rows a simple glyph's points give are those of the bitmap FreeType
+// draws it in, for every glyph of each face at sizes from 8 to 32 pixels.
+TEST_P(debian_fonts, the_rows_of_a_glyphs_points_are_those_freetype_draws_it_in)
+{
+    const std::vector<fs::path> fonts = outline_fonts(GetParam());
+    if (fonts.empty())
+        GTEST_SKIP() << GetParam().package << " is not installed (or has no outline fonts); scripts/deps.sh installs it";
+    for (const fs::path& path : fonts) {
+        const FT_Long faces = path.extension() == ".ttc" ? faces_of(path) : 1;
+        for (FT_Long face_index = 0; face_index < faces; ++face_index) {
+            for (const int pixels : {8, 11, 16, 23, 32}) {
+                const reference_face font(path, pixels, face_index);
+                const glyf_boxes boxes(font.face);
+                long read = 0;
+                for (FT_UInt index = 0; index < static_cast<FT_UInt>(font.face->num_glyphs); ++index) {
+                    // Each glyph of an ASan run would take too long.
+                    if (address_sanitizer && index % 16 != 0)
+                        continue;
+                    const auto rows = boxes.bitmap_rows_of(index);
+                    if (!rows || FT_Load_Glyph(font.face, index, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0)
+                        continue;
+                    const FT_GlyphSlot slot = font.face->glyph;
+                    const std::string what = path.filename().string() + " face " + std::to_string(face_index) + " " +
+                                             std::to_string(pixels) + " px glyph " + std::to_string(index);
+                    ASSERT_EQ(slot->format, FT_GLYPH_FORMAT_OUTLINE) << what;
+                    if (rows->top > rows->bottom) {
+                        EXPECT_EQ(slot->outline.n_points, 0) << what;
+                        continue;
+                    }
+                    EXPECT_EQ(rows->top, -slot->bitmap_top) << what;
+                    EXPECT_EQ(rows->bottom, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top - 1) << what;
+                    ++read;
+                }
+                // Only a TrueType font without strikes is read.
+                if (!FT_HAS_FIXED_SIZES(font.face)) {
+                    EXPECT_GT(read, 0) << path << " face " << face_index;
+                }
+            }
+        }
+    }
+}
+
+// The same where a font's glyph data is damaged: the points are read inside
+// the glyph's bytes alone, and where FreeType still loads a glyph that is
+// read, its rows are those FreeType draws it in.
+TEST(glyf_boxes, reads_damaged_glyphs_within_their_bytes_as_freetype_loads_them)
+{
+    const fs::path path = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
+    if (!fs::is_regular_file(path))
+        GTEST_SKIP() << "fonts-vlgothic is not installed; scripts/deps.sh installs it";
+    const bytes file = read_file(path);
+    // The 'glyf' table's place, from the table directory.
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
+               file[at + 3];
+    };
+    std::size_t glyf = 0;
+    std::size_t glyf_length = 0;
+    for (std::size_t table = 0; table < (std::size_t{file[4]} << 8 | file[5]); ++table) {
+        const std::size_t record = 12 + 16 * table;
+        if (file.at(record) == 'g' && file[record + 1] == 'l' && file[record + 2] == 'y' && file[record + 3] == 'f') {
+            glyf = be32(record + 8);
+            glyf_length = be32(record + 12);
+        }
+    }
+    ASSERT_GT(glyf_length, 0u);
+    std::mt19937 random(7);
+    long read = 0;
+    for (int round = 0; round < (address_sanitizer ? 4 : 24); ++round) {
+        bytes damaged = file;
+        for (int hit = 0; hit < 20000; ++hit)
+            damaged[glyf + random() % glyf_length] = static_cast<std::uint8_t>(random());
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_Init_FreeType(&library), 0);
+        ASSERT_EQ(FT_New_Memory_Face(library, damaged.data(), static_cast<FT_Long>(damaged.size()), 0, &face), 0);
+        FT_Set_Pixel_Sizes(face, 0, 16);
+        {
+            const glyf_boxes boxes(face);
+            for (FT_UInt index = 0; index < static_cast<FT_UInt>(face->num_glyphs); index += 7) {
+                const auto rows = boxes.bitmap_rows_of(index);
+                if (!rows || rows->top > rows->bottom ||
+                    FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0)
+                    continue;
+                const FT_GlyphSlot slot = face->glyph;
+                EXPECT_EQ(rows->top, -slot->bitmap_top) << round << " glyph " << index;
+                EXPECT_EQ(rows->bottom, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top - 1)
+                    << round << " glyph " << index;
+                ++read;
+            }
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    }
+    EXPECT_GT(read, 0);
+}
+
 // The cell a text's clip warning names holds that text: its baseline there,
 // from rows the run of few glyphs looked at only for taller cells, is the
 // one a run given that cell takes.
 TEST_P(debian_fonts, the_cell_a_texts_clip_warning_names_holds_the_text)
 {
-    std::vector<fs::path> fonts;
-    for (const fs::path& font : package_fonts(GetParam().package))
-        if (is_outline(font) && GetParam().outlines)
-            fonts.push_back(font);
+    const std::vector<fs::path> fonts = outline_fonts(GetParam());
     if (fonts.empty())
         GTEST_SKIP() << GetParam().package << " is not installed (or has no outline fonts); scripts/deps.sh installs it";
     const char* const texts[] = {"髙龍僕｜「」（）gjpqyQ|()[]{}ÅÉÇ_ｶﾞ", "一二三ーロ口acemnorsuvwxz~-=ｰ"};

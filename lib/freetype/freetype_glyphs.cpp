@@ -1372,13 +1372,19 @@ private:
         listed_ = true;
     }
 
-    // A glyph's box from its outline loaded, or its ink
+    // A glyph's box from its points read or its outline loaded, or its ink
     // drawn where the box is known or tells nothing (a strike's bitmap is
     // its ink at once); a glyph that cannot be loaded or drawn has none.
     void tighten(FT_UInt index, known_rows& rows) const
     {
         const FT_Int32 render_flags = load_flags_of(options_.hinting);
         const bool boxed = rows.what == known_rows::known::box;
+        if (const auto box = boxes_ && !boxed ? boxes_->bitmap_rows_of(index) : std::nullopt) {
+            // A glyph of no outline draws nothing.
+            rows = box->top > box->bottom ? known_rows{known_rows::known::ink, {}}
+                                          : known_rows{known_rows::known::box, {false, 0, 0, box->top, box->bottom}};
+            return;
+        }
         rows = {known_rows::known::ink, {}};
         if (!boxed) {
             if (FT_Load_Glyph(face_, index, render_flags & ~FT_LOAD_RENDER) != 0)

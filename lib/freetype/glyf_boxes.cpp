@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -46,19 +47,8 @@ glyf_boxes::glyf_boxes(FT_Face face)
 
 bool glyf_boxes::read_header(std::uint32_t start, std::uint8_t* header, std::size_t size) const
 {
-    constexpr std::size_t window_size = std::size_t{1} << 12;
-    const bool in_table = start <= glyf_length_ && glyf_length_ - start >= size;
-    if (in_table && !(start >= window_start_ && start - window_start_ <= window_.size() &&
-                      window_.size() - (start - window_start_) >= size)) {
-        FT_ULong length = std::min<FT_ULong>(window_size, glyf_length_ - start);
-        window_.resize(length);
-        window_start_ = start;
-        if (FT_Load_Sfnt_Table(face_, TTAG_glyf, start, window_.data(), &length) != 0)
-            window_.clear();
-    }
-    if (in_table && start >= window_start_ && start - window_start_ <= window_.size() &&
-        window_.size() - (start - window_start_) >= size) {
-        std::memcpy(header, window_.data() + (start - window_start_), size);
+    if (const std::uint8_t* bytes = glyph_bytes(start, static_cast<std::uint32_t>(size))) {
+        std::memcpy(header, bytes, size);
         return true;
     }
     // Past the table's end, as FreeType reads it.
@@ -66,15 +56,24 @@ bool glyf_boxes::read_header(std::uint32_t start, std::uint8_t* header, std::siz
     return FT_Load_Sfnt_Table(face_, TTAG_glyf, start, header, &length) == 0;
 }
 
-std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
+bool glyf_boxes::entry_of(FT_UInt index, std::uint32_t& start, std::uint32_t& end) const
 {
     const std::size_t entry = long_offsets_ ? 4 : 2;
     if (face_ == nullptr || (static_cast<std::size_t>(index) + 2) * entry > loca_.size())
-        return std::nullopt;
+        return false;
     const std::uint8_t* at = loca_.data() + static_cast<std::size_t>(index) * entry;
     const std::uint32_t scale = long_offsets_ ? 1 : 2;
-    const std::uint32_t start = be(at, static_cast<int>(entry)) * scale;
-    const std::uint32_t end = be(at + entry, static_cast<int>(entry)) * scale;
+    start = be(at, static_cast<int>(entry)) * scale;
+    end = be(at + entry, static_cast<int>(entry)) * scale;
+    return true;
+}
+
+std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    if (!entry_of(index, start, end))
+        return std::nullopt;
     if (end == start)
         return rows{1, 0};
     // numberOfContours, xMin, yMin, xMax, yMax.
@@ -93,4 +92,111 @@ std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
     const auto top = static_cast<int>((high + 32) >> 6) + 1;
     const auto under = static_cast<int>((low + 31) >> 6) - 1;
     return rows{-top, -under - 1};
+}
+
+const std::uint8_t* glyf_boxes::glyph_bytes(std::uint32_t start, std::uint32_t size) const
+{
+    constexpr std::size_t window_size = std::size_t{1} << 12;
+    if (start > glyf_length_ || glyf_length_ - start < size)
+        return nullptr;
+    if (!(start >= window_start_ && start - window_start_ <= window_.size() &&
+          window_.size() - (start - window_start_) >= size)) {
+        FT_ULong length = std::min<FT_ULong>(std::max<FT_ULong>(window_size, size), glyf_length_ - start);
+        window_.resize(length);
+        window_start_ = start;
+        if (FT_Load_Sfnt_Table(face_, TTAG_glyf, start, window_.data(), &length) != 0 || length < size) {
+            window_.clear();
+            return nullptr;
+        }
+    }
+    return window_.data() + (start - window_start_);
+}
+
+std::optional<glyf_boxes::rows> glyf_boxes::bitmap_rows_of(FT_UInt index) const
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    // A tricky font is hinted however it is loaded.
+    if (!entry_of(index, start, end) || FT_IS_TRICKY(face_) || end < start)
+        return std::nullopt;
+    if (end == start)
+        return rows{1, 0};
+    // A glyph larger than its points could need (whose entry a hostile
+    // 'loca' stretches) is left to FreeType: each is copied here.
+    const std::uint32_t size = end - start;
+    constexpr std::uint32_t largest = std::uint32_t{1} << 16;
+    const std::uint8_t* const glyph = size >= 10 && size <= largest ? glyph_bytes(start, size) : nullptr;
+    if (glyph == nullptr)
+        return std::nullopt;
+    const auto contours = static_cast<std::int16_t>(be(glyph, 2));
+    if (contours < 0)
+        return std::nullopt;
+    // The contours' last points, the instructions, then each point's flag
+    // (a repeated one once with its count), its x and its y.
+    std::size_t at = 10 + 2 * static_cast<std::size_t>(contours);
+    if (at + 2 > size)
+        return std::nullopt;
+    const std::size_t points = contours == 0 ? 0 : be(glyph + at - 2, 2) + std::size_t{1};
+    at += 2 + be(glyph + at, 2);
+    if (points == 0)
+        return rows{1, 0};
+    // The flags, a repeated one stored once with its count, and the bytes of
+    // the x coordinates, to find where the y coordinates begin.
+    if (flags_.size() < points)
+        flags_.resize(points);
+    std::uint8_t* const flags = flags_.data();
+    std::size_t x_bytes = 0;
+    for (std::size_t point = 0; point < points;) {
+        if (at >= size)
+            return std::nullopt;
+        const std::uint8_t flag = glyph[at++];
+        std::size_t times = 1;
+        if ((flag & 0x08) != 0) {
+            if (at >= size)
+                return std::nullopt;
+            times = std::min<std::size_t>(std::size_t{1} + glyph[at++], points - point);
+        }
+        std::memset(flags + point, flag, times);
+        point += times;
+        x_bytes += times * ((flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2);
+    }
+    // Each y is a byte with its sign in the flag, two bytes, or the last y again.
+    at += x_bytes;
+    long y = 0;
+    long high = std::numeric_limits<long>::min();
+    long low = std::numeric_limits<long>::max();
+    for (std::size_t point = 0; point < points; ++point) {
+        const std::uint8_t flag = flags[point];
+        if ((flag & 0x04) != 0) {
+            if (at >= size)
+                return std::nullopt;
+            const long step = glyph[at++];
+            y += (flag & 0x20) != 0 ? step : -step;
+        } else if ((flag & 0x20) == 0) {
+            if (at + 2 > size)
+                return std::nullopt;
+            y += static_cast<std::int16_t>(glyph[at] << 8 | glyph[at + 1]);
+            at += 2;
+        }
+        high = std::max(high, y);
+        low = std::min(low, y);
+    }
+    // FreeType scales each point, and its 1-bit bitmap takes the rows whose
+    // middle the scaled box holds, a row at least.
+    const FT_Fixed y_scale = face_->size->metrics.y_scale;
+    const FT_Pos y_max = FT_MulFix(high, y_scale);
+    const FT_Pos y_min = FT_MulFix(low, y_scale);
+    long top = y_max >> 6;
+    long bottom = y_min >> 6;
+    top += ((y_max & 63) + 32) >> 6;
+    bottom += ((y_min & 63) + 31) >> 6;
+    if (top == bottom) {
+        if ((((y_min & 63) + 31) & 63) - 31 + (((y_max & 63) + 32) & 63) - 32 < 0)
+            bottom -= 1;
+        else
+            top += 1;
+    }
+    if (top > (1 << 20) || bottom < -(1 << 20))
+        return std::nullopt;
+    return rows{static_cast<int>(-top), static_cast<int>(-bottom - 1)};
 }

@@ -2,7 +2,8 @@
 // The rows a TrueType glyph's own header says it spans, read from its
 // 'glyf' entry without loading the glyph: enough to tell that an unhinted
 // glyph lies well inside the rows a cell's baseline may take, so that the
-// glyph need not be loaded to be measured.
+// glyph need not be loaded to be measured; and the rows of the bitmap
+// FreeType would draw a simple glyph's points in, from the points.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,9 +28,21 @@ public:
     };
     std::optional<rows> rows_of(FT_UInt index) const;
 
+    // The rows of the 1-bit bitmap FreeType draws the glyph unhinted in (its
+    // slot's bitmap_top and rows before it is drawn), from the highest and
+    // lowest of its points, as FreeType scales them; an empty span for a
+    // glyph without an outline. Nothing for a composite glyph or one whose
+    // points cannot be read.
+    std::optional<rows> bitmap_rows_of(FT_UInt index) const;
+
 private:
     // The header's bytes, from the window where it lies in it.
     bool read_header(std::uint32_t start, std::uint8_t* header, std::size_t size) const;
+    // The glyph's bytes from `start`, `size` of them, in the window; none
+    // where they lie outside the table.
+    const std::uint8_t* glyph_bytes(std::uint32_t start, std::uint32_t size) const;
+    // Where the glyph's entry lies in the table; false where 'loca' has none.
+    bool entry_of(FT_UInt index, std::uint32_t& start, std::uint32_t& end) const;
 
     FT_Face face_ = nullptr;
     std::vector<std::uint8_t> loca_;
@@ -39,4 +52,5 @@ private:
     // are read with one call, not one each.
     mutable std::vector<std::uint8_t> window_;
     mutable std::uint32_t window_start_ = 0;
+    mutable std::vector<std::uint8_t> flags_;  // of the points of the glyph read last
 };
