@@ -6,7 +6,8 @@
 // Runs glyphport OPTION... FONT OUTPUT natively and in the module in turn,
 // PAIRS pairs after one untimed run of each. A module run is what the page's
 // worker does: a fresh instance of the module compiled once, the font written
-// into its file system, main() and the output read back. Prints the median
+// into its file system, main() (which draws a sheet for the page too) and the
+// output read back. Prints the median
 // ratio of main() alone and of the whole run to the native process's wall
 // time, pair by pair, and the first module run's time (the engine's first
 // code for the module, before it optimises what runs hot); checks that both
@@ -37,6 +38,8 @@ async function module_run(compiled, file, inflated) {
     },
     print: () => {},
     printErr: (line) => { if (process.env.WEB_NODE_DEBUG) console.log(line); },
+    // As the worker, which has the sheet drawn for the page too; its rows are dropped here.
+    on_sheet: () => {},
   });
   instance.FS.ignorePermissions = true;  // as the worker: the outputs carry no mode bits
   instance.FS.mkdir('/fonts');

@@ -4,7 +4,8 @@
     web_page.py WEBDIR GLYPHPORT ROUNDS
 
 Prints the time from giving the page a font to its drawn sheet next to the
-native program drawing the same sheet, in pairs of runs taken in turn, for
+native program drawing the same sheet, and to all its outputs offered next to
+the native program writing each, in pairs of runs taken in turn, for
 shnmk16.pcf.gz and IPAGothic at 16 px; the peak private memory of the tab's
 process over ten conversions (unifont, then shnmk16 nine times: sampled, the
 browser's program files that every process maps are not the tab's) and what
@@ -103,16 +104,24 @@ FRAME_GAPS = '''
 
 
 def page_run(driver, path, controls=None):
+    """The seconds from the font's choice to its drawn sheet, and to every
+    output offered."""
     page_test.choose(driver, path, controls or {})
     return driver.execute_script(
-        "return performance.measure('sheet', 'font-chosen', 'sheet-drawn').duration") / 1000
+        "return [performance.measure('sheet', 'font-chosen', 'sheet-drawn').duration / 1000,"
+        " performance.measure('outputs', 'font-chosen', 'outputs-done').duration / 1000]")
 
 
-def native_run(glyphport, path, folder, options=()):
+# What the page writes of a font, its sheet first, with the options the benchmark leaves as they are.
+PAGE_OUTPUTS = ['png', 'fnt', 'h', 'bdf']
+
+
+def native_run(glyphport, path, folder, options=(), outputs=('png',)):
     name = os.path.basename(path)
     start = time.perf_counter()
-    subprocess.run([glyphport, '-v', *options, '--', path, os.path.join(folder, name.split('.')[0] + '.png')],
-                   check=True, capture_output=True)
+    for kind in outputs:
+        subprocess.run([glyphport, '-v', *options, '--', path, os.path.join(folder, name.split('.')[0] + '.' + kind)],
+                       check=True, capture_output=True)
     return time.perf_counter() - start
 
 
@@ -131,43 +140,53 @@ def main():
         # Ten conversions: unifont, then shnmk16 nine times, each paired with
         # the native run; the page takes a new name as a new font, so each
         # run is a copy of the font under a name of its own.
-        seconds = page_run(driver, MISC + 'unifont.pcf.gz')
+        seconds, _ = page_run(driver, MISC + 'unifont.pcf.gz')
         time.sleep(0.5)
         unifont = sampler.peak()
         held = [private_kib(max(renderers(driver), key=private_kib))]
-        page, native = [], []
+        page, native, page_all, native_all = [], [], [], []
         for i in range(9):
             copy = os.path.join(work, 'shnmk16-%d.pcf.gz' % i)
             with open(MISC + 'shnmk16.pcf.gz', 'rb') as source, open(copy, 'wb') as target:
                 target.write(source.read())
-            page.append(page_run(driver, copy))
+            sheet, outputs = page_run(driver, copy)
+            page.append(sheet)
+            page_all.append(outputs)
             native.append(native_run(glyphport, copy, work))
+            native_all.append(native_run(glyphport, copy, work, outputs=PAGE_OUTPUTS))
             time.sleep(0.5)
             held.append(private_kib(max(renderers(driver), key=private_kib)))
         ten = sampler.peak()
-        ipag_page, ipag_native = [], []
+        ipag_page, ipag_native, ipag_page_all, ipag_native_all = [], [], [], []
         for i in range(rounds):
             copy = os.path.join(work, 'ipag-%d.ttf' % i)
             with open(IPAG, 'rb') as source, open(copy, 'wb') as target:
                 target.write(source.read())
-            ipag_page.append(page_run(driver, copy, {'size': '16'}))
+            sheet, outputs = page_run(driver, copy, {'size': '16'})
+            ipag_page.append(sheet)
+            ipag_page_all.append(outputs)
             ipag_native.append(native_run(glyphport, copy, work, ['--size', '16']))
+            ipag_native_all.append(native_run(glyphport, copy, work, ['--size', '16'], PAGE_OUTPUTS))
         # A font of some 10 MB: the page must stay live while the worker reads it.
         bdf = os.path.join(work, 'unifont.bdf')
         with open(bdf, 'wb') as f:
             subprocess.run(['pcf2bdf', MISC + 'unifont.pcf.gz'], stdout=f, check=True)
         sampler.peaks = {}
         driver.execute_script(FRAME_GAPS)
-        big = page_run(driver, bdf)
+        big, _ = page_run(driver, bdf)
         gap = driver.execute_script('window.frame_gaps.on = false; return window.frame_gaps.longest')
         time.sleep(0.5)
         sampler.running = False
         print('unifont as BDF (%.1f MB): a drawn sheet in %.2f s, the page\'s longest frame meanwhile %.0f ms, '
               'tab peak memory %.0f MB' % (os.path.getsize(bdf) / 1e6, big, gap, sampler.peak() / 1024))
-        for label, pages, natives in [('shnmk16.pcf.gz', page, native), ('ipag.ttf --size 16', ipag_page, ipag_native)]:
+        for label, pages, natives, what in [
+                ('shnmk16.pcf.gz', page, native, 'to a drawn sheet'),
+                ('shnmk16.pcf.gz', page_all, native_all, 'to its %d outputs' % len(PAGE_OUTPUTS)),
+                ('ipag.ttf --size 16', ipag_page, ipag_native, 'to a drawn sheet'),
+                ('ipag.ttf --size 16', ipag_page_all, ipag_native_all, 'to its %d outputs' % len(PAGE_OUTPUTS))]:
             ratio = statistics.median(p / n for p, n in zip(pages, natives))
-            print('%s to a drawn sheet: page %.3f s, native %.3f s, %.2fx (median ratio of %d pairs)' %
-                  (label, statistics.median(pages), statistics.median(natives), ratio, len(pages)))
+            print('%s %s: page %.3f s, native %.3f s, %.2fx (median ratio of %d pairs)' %
+                  (label, what, statistics.median(pages), statistics.median(natives), ratio, len(pages)))
         print('tab peak memory: %.0f MB with unifont.pcf.gz drawn in %.2f s as the first font, %.0f MB over the ten '
               'conversions (%.0f MB once the page had loaded)' % (unifont / 1024, seconds, ten / 1024, loaded / 1024))
         print('tab memory held after each of the ten: ' + ' '.join('%.0f' % (kib / 1024) for kib in held) + ' MB')

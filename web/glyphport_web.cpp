@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <emscripten/emscripten.h>
 #include <ft2build.h>
@@ -16,6 +17,8 @@
 
 #include "compact_sheet.h"
 #include "glyph_sheet.h"
+#include "grey_image.h"
+#include "pixel_rows.h"
 #include "glyphport_options.h"
 #include "glyphport_outputs.h"
 #include "glyphport_report.h"
@@ -43,23 +46,65 @@ void operator delete(void* block, std::size_t) noexcept
     std::free(block);
 }
 
+// The worker's: whether it shows sheets, and the sheet's rows and greys,
+// copied out, which go to the page at once, while glyphport goes on to
+// encode the file.
+EM_JS(int, web_shows_sheets, (), { return Module['on_sheet'] !== undefined ? 1 : 0; });
+EM_JS(void, web_sheet_drawn,
+      (const std::uint8_t* rows, std::size_t size, int width, int height, int depth, const std::uint8_t* greys,
+       int count),
+      {
+          Module['on_sheet'](HEAPU8.slice(rows, rows + size), width, height, depth,
+                             HEAPU8.slice(greys, greys + count));
+      });
+
 namespace {
+
+// The sheet for the page, drawn as glyphport draws it for its file: each
+// pixel the index of its grey among those the sheet shows, in the fewest
+// bits a pixel that hold them (a whole plane in 2 bits is 2 MB).
+void show_sheet(const grey_bands& picture)
+{
+    if (web_shows_sheets() == 0)
+        return;
+    pixel_rows rows;
+    rows.width = picture.width;
+    rows.height = picture.height;
+    rows.value_of.fill(-1);
+    std::vector<std::uint8_t> greys;
+    for (std::size_t grey = 0; grey < picture.greys.size(); ++grey)
+        if (picture.greys[grey]) {
+            rows.value_of[grey] = static_cast<std::int16_t>(greys.size());
+            greys.push_back(static_cast<std::uint8_t>(grey));
+        }
+    rows.depth = 1;
+    while ((std::size_t{1} << rows.depth) < greys.size())
+        rows.depth *= 2;
+    rows.row_bytes = packed_row_bytes(rows.width, rows.depth);
+    std::vector<std::uint8_t> bytes(rows.row_bytes * static_cast<std::size_t>(rows.height));
+    rows.bytes = bytes;
+    picture.draw(0, rows);
+    web_sheet_drawn(bytes.data(), bytes.size(), rows.width, rows.height, rows.depth, greys.data(),
+                    static_cast<int>(greys.size()));
+}
 
 // The last sheet drawn: a plane's, or a compact one's.
 sheet_layout last_sheet;
 compact_layout last_compact_sheet;
 bool last_was_compact = false;
 
-void keep_layout(const glyph_set& set, const sheet_options& options)
+void keep_sheet(const glyph_set& set, const sheet_layout& layout)
 {
-    lay_out_glyph_sheet(set, options, last_sheet);
+    last_sheet = layout;
     last_was_compact = false;
+    show_sheet(sheet_bands(set, layout));
 }
 
-void keep_compact_layout(const compact_layout& layout)
+void keep_compact_sheet(const glyph_set& set, const compact_layout& layout)
 {
     last_compact_sheet = layout;
     last_was_compact = true;
+    show_sheet(compact_sheet_bands(set, layout));
 }
 
 // The report of the last run that wrote its output, as JSON; "null" for a
@@ -115,8 +160,8 @@ void keep_report(const glyphport_report& report)
 int main(int argc, char** argv)
 {
     start_program(argc, argv);
-    observe_glyphport_sheets(keep_layout);
-    observe_glyphport_compact_sheets(keep_compact_layout);
+    observe_glyphport_sheets(keep_sheet);
+    observe_glyphport_compact_sheets(keep_compact_sheet);
     observe_glyphport_reports(keep_report);
     last_report = "null";
     return glyphport_main(argc, argv);

@@ -20,6 +20,7 @@ let drawing = Promise.resolve();  // the test string's picture being put on the 
 const links = {};  // object URLs of the downloads, by run id
 let failed = [];   // the outputs of this run that glyphport could not write
 let runs = [];     // what this conversion writes: {id, kind, width, output, args}
+let shown_sheet = null;  // the id of the run whose sheet is shown, in this conversion
 
 // Everything the conversions need is fetched and compiled now, once: later
 // workers are made from memory, and the page needs no network again.
@@ -222,6 +223,7 @@ function convert() {
   $('counts').textContent = '';
   $('cell-info').textContent = '';
   $('sheet').dataset.drawn = '';
+  shown_sheet = null;
   $('preview').dataset.drawn = '';
   set_status('working', 'Reading ' + font.name + '…');
   // A copy goes: the font stays here for the next change of options.
@@ -330,10 +332,20 @@ function show_sheet(sheet) {
   const before = sheet_view.show(sheet);
   performance.mark('sheet-drawn');
   $('sheet').dataset.drawn = font.name;
-  // The last sheet's rows go to the worker, which ends with the next
-  // conversion, instead of waiting here for the collector.
-  if (before && worker)
-    worker.postMessage({type: 'discard'}, [before.rows.buffer]);
+  discard(before);
+}
+
+// The last sheet's rows go to the worker, which ends with the next
+// conversion, instead of waiting here for the collector.
+function discard(sheet) {
+  if (sheet && worker)
+    worker.postMessage({type: 'discard'}, [sheet.rows.buffer]);
+}
+
+function hide_sheet() {
+  shown_sheet = null;
+  discard(sheet_view.clear());
+  $('sheet').dataset.drawn = '';
 }
 
 // The test string as the device draws it, under the sheet; nothing for none.
@@ -413,13 +425,15 @@ function on_message(event) {
       // The run's own file first, then any it wrote beside it.
       message.files.forEach((file, i) => offer(i === 0 ? message.id : message.id + '-' + i, file.name, file.url,
                                                file.size));
-      if (message.sheet)
-        show_sheet(message.sheet);
-      else if (message.sheet_error)
-        add_messages([font.name + ': ' + message.sheet_error]);
     } else {
       failed.push(message.name);
+      // A sheet shown whose file could not be written is not shown.
+      if (message.id === shown_sheet)
+        hide_sheet();
     }
+  } else if (message.type === 'sheet') {
+    shown_sheet = message.id;
+    show_sheet(message.sheet);
   } else if (message.type === 'preview') {
     add_messages(message.messages);
     drawing = drawing.then(() => show_preview(message.bytes));
@@ -431,6 +445,8 @@ function on_message(event) {
     drawing.then(() => {
       if (finished !== run)
         return;
+      // The benchmark times a font from its choice to here too.
+      performance.mark('outputs-done');
       const made = runs.filter((made) => links[made.id]).map((made) => made.output);
       if (failed.length === 0)
         set_status('done', font.name + ': done.');

@@ -1,12 +1,12 @@
-// The sheet on the screen: the worker unpacks glyphport's PNG into its rows
-// of palette indices (a 2-bit sheet of the whole plane is 2 MB, where a
-// decoded picture would be 32 MB and its copies for the screen more), and
-// only the part in view is painted, into a canvas the size of the view, at
-// each scroll, resize and zoom.
+// The sheet on the screen: the module gives its rows of palette indices as
+// it draws them for glyphport's PNG (a 2-bit sheet of the whole plane is
+// 2 MB, where a decoded picture would be 32 MB and its copies for the screen
+// more), and only the part in view is painted, into a canvas the size of the
+// view, at each scroll, resize and zoom.
 'use strict';
 
 const sheet_view = (() => {
-  let picture = null;  // {width, height, depth, stride, rows, colours}, as unpack_sheet gives it
+  let picture = null;  // {width, height, depth, stride, rows, colours}, as the worker gives it
   let zoom = 1;
   let painting = 0;    // the frame asked for, if any
   let frame = null;    // the ImageData painted last, used again while the view keeps its size
@@ -47,7 +47,7 @@ const sheet_view = (() => {
     const per_byte = 8 / depth;
     const mask = (1 << depth) - 1;
     for (let y = 0; y < height; y++) {
-      const row = (top + y) * (stride + 1) + 1;
+      const row = (top + y) * stride;
       for (let x = 0, at = y * width; x < width; x++, at++) {
         const dot = left + x;
         const shift = 8 - depth * (dot % per_byte + 1);
@@ -95,10 +95,13 @@ const sheet_view = (() => {
       paint();
       return before;
     },
+    // Shows no sheet; gives the one before back.
     clear() {
+      const before = picture;
       picture = null;
       lay_out();
       paint();
+      return before;
     },
     set_zoom(value) {
       zoom = value;

@@ -3,13 +3,15 @@
 // memory goes with it, the downloads and the sheet's picture included. The page builds it from glyphport.js, the module's
 // loader, followed by this file, and sends it the compiled module first; the
 // font comes in a file system in memory, with the command line the page
-// built, and the files glyphport writes go back to the page.
+// built, and the files glyphport writes go back to the page, the sheet's
+// rows as soon as they are drawn, before its file is encoded.
 'use strict';
 
 let compiled = null;  // the WebAssembly module, compiled once by the page
 let instance = null;  // the module's instance, asked about its sheet
 let prepared = null;  // an instance made ahead for the conversion to come
 let messages = [];
+let showing = null;  // what to do with the sheet of the run going on, if the page shows it
 
 function start() {
   return glyphport_module({
@@ -19,7 +21,21 @@ function start() {
     },
     print: (line) => messages.push(line),
     printErr: (line) => messages.push(line),
+    // The sheet's rows, before glyphport encodes its file.
+    on_sheet: (rows, width, height, depth, greys) => {
+      if (showing)
+        showing({width, height, depth, stride: Math.ceil(width * depth / 8), rows, colours: colours_of(greys)});
+    },
   });
+}
+
+// Each grey as the screen's RGBA word (little-endian: A B G R).
+function colours_of(greys) {
+  const colours = new Uint32Array(greys.length);
+  greys.forEach((grey, i) => {
+    colours[i] = (0xff000000 | (grey << 16) | (grey << 8) | grey) >>> 0;
+  });
+  return colours;
 }
 
 // glyphport's run with these arguments: its status and what it said. The
@@ -57,7 +73,7 @@ async function gunzipped(bytes) {
   if (told > inflated_limit)
     return data;
   try {
-    const reader = inflating(data, 'gzip').getReader();
+    const reader = inflating(data).getReader();
     let plain = new Uint8Array(told);
     let size = 0;
     for (;;) {
@@ -111,16 +127,17 @@ async function convert(request) {
       await fresh(request, font);
     const fs = instance.FS;
     const before = new Set(fs.readdir('.'));
+    // The sheet goes to the page as soon as it is drawn, as its rows.
+    showing = sheet ? (picture) => say({type: 'sheet', id, sheet: picture}, [picture.rows.buffer]) : null;
     const run = glyphport([...args, '--', request.name, output]);
+    showing = null;
     // What the run wrote, as data: the counts and warnings beside its lines;
     // nothing of a run that ran out of memory.
     const report = instance ? JSON.parse(instance.UTF8ToString(instance._web_report())) : null;
     // The file goes to the page as a URL of this worker's, which ends with
-    // it, and the sheet as its rows: no copy of either is left in the page
-    // for its collector to find.
+    // it: no copy is left in the page for its collector to find.
     const made = {type: 'output', id, kind, name: output, status: run.status, messages: run.messages, report,
                   files: []};
-    let transfer = [];
     // The output, then what the run wrote beside it (--both's half-width font).
     const written = fs.readdir('.').filter((file) => !before.has(file)).sort();
     for (const file of run.status === 0 ? [output, ...written.filter((file) => file !== output)] : []) {
@@ -128,16 +145,8 @@ async function convert(request) {
       fs.unlink(file);
       made.files.push({name: file, url: URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'})),
                        size: bytes.length});
-      if (sheet && file === output) {
-        try {
-          made.sheet = await unpack_sheet(bytes);
-          transfer = [made.sheet.rows.buffer];
-        } catch (error) {
-          made.sheet_error = error.message;
-        }
-      }
     }
-    say(made, transfer);
+    say(made);
   }
   // The test string, drawn with the fonts of the same options.
   if (request.preview) {
@@ -165,83 +174,12 @@ async function convert(request) {
 
 // The bytes inflated, as a stream. They go in whole: a Blob's stream of
 // small pieces took several times as long.
-function inflating(data, format) {
-  const stream = new DecompressionStream(format);
+function inflating(data) {
+  const stream = new DecompressionStream('gzip');
   const writer = stream.writable.getWriter();
   writer.write(data).catch(() => {});
   writer.close().catch(() => {});
   return stream.readable;
-}
-
-async function inflate(data) {
-  return new Uint8Array(await new Response(inflating(data, 'deflate')).arrayBuffer());
-}
-
-// The rows of a PNG of grey levels or a palette, not interlaced, as the
-// sheets are, for the page's sheet.js to paint; anything else is refused.
-async function unpack_sheet(bytes) {
-  const data = new Uint8Array(bytes);
-  const word = (at) => ((data[at] << 24) | (data[at + 1] << 16) | (data[at + 2] << 8) | data[at + 3]) >>> 0;
-  const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-  if (data.length < 8 || signature.some((byte, i) => data[i] !== byte))
-    throw new Error('the sheet is no PNG');
-  let width = 0, height = 0, depth = 0, type = -1, palette = null;
-  const chunks = [];
-  for (let at = 8; at + 12 <= data.length;) {
-    const length = word(at);
-    const kind = String.fromCharCode(...data.subarray(at + 4, at + 8));
-    const body = data.subarray(at + 8, at + 8 + length);
-    if (body.length !== length)
-      throw new Error('the sheet is cut short');
-    if (kind === 'IHDR') {
-      [width, height, depth, type] = [word(at + 8), word(at + 12), body[8], body[9]];
-      if (body[12] !== 0 || (type !== 0 && type !== 3) || ![1, 2, 4, 8].includes(depth))
-        throw new Error('the sheet is a PNG of a kind this page does not show');
-    } else if (kind === 'PLTE') {
-      palette = body;
-    } else if (kind === 'IDAT') {
-      chunks.push(body);
-    }
-    at += 12 + length;
-  }
-  if (width === 0 || height === 0 || (type === 3 && !palette))
-    throw new Error('the sheet has no picture');
-  const stride = Math.ceil(width * depth / 8);
-  const raw = await inflate(new Uint8Array(await new Blob(chunks).arrayBuffer()));
-  if (raw.length < (stride + 1) * height)
-    throw new Error('the sheet is cut short');
-  // Undone row filters, in place: each row's bytes follow its filter byte.
-  for (let y = 0; y < height; y++) {
-    const row = y * (stride + 1) + 1;
-    const above = row - stride - 1;
-    const filter = raw[row - 1];
-    for (let i = 0; i < stride && filter !== 0; i++) {
-      const a = i > 0 ? raw[row + i - 1] : 0;
-      const b = y > 0 ? raw[above + i] : 0;
-      const c = i > 0 && y > 0 ? raw[above + i - 1] : 0;
-      let add = 0;
-      if (filter === 1)
-        add = a;
-      else if (filter === 2)
-        add = b;
-      else if (filter === 3)
-        add = (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c;
-        const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      raw[row + i] = (raw[row + i] + add) & 255;
-    }
-  }
-  // Each index as the screen's RGBA word (little-endian: A B G R).
-  const colours = new Uint32Array(1 << depth);
-  for (let i = 0; i < colours.length; i++) {
-    const [r, g, b] = type === 3 ? (i * 3 + 2 < palette.length ? palette.subarray(i * 3, i * 3 + 3) : [0, 0, 0])
-      : Array(3).fill(Math.round(i * 255 / ((1 << depth) - 1)));
-    colours[i] = (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
-  }
-  return {width, height, depth, stride, rows: raw, colours};
 }
 
 function sheet_cell(x, y) {

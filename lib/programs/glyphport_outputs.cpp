@@ -222,7 +222,7 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
             return out;
         }
         if (compact_sheet_observer != nullptr)
-            compact_sheet_observer(cells);
+            compact_sheet_observer(set, cells);
         out.files.push_back({cl.output, [&set, cells = std::move(cells)](const byte_sink& sink) {
                                  return write_png(compact_sheet_bands(set, cells), sink);
                              }});
@@ -235,7 +235,7 @@ output_plan plan_png_output(const command_line& cl, std::span<const glyph_set* c
         return out;
     }
     if (sheet_observer != nullptr)
-        sheet_observer(set, options);
+        sheet_observer(set, layout);
     out.files.push_back({cl.output, [&set, layout = std::move(layout)](const byte_sink& sink) {
                              return write_png(sheet_bands(set, layout), sink);
                          }});

@@ -17,16 +17,16 @@ int glyphharvest_main(int argc, char** argv);
 // FONTX2, BDF or C source, or drawn as a PNG sheet.
 int glyphport_main(int argc, char** argv);
 
-// Called with each glyph sheet glyphport draws, before it is written: the web
-// page lays the sheet out from it to tell which code a pixel shows. None
-// unless set.
+// Called with each glyph sheet glyphport draws, laid out, before it is
+// written: the web page shows the sheet from it before its file is encoded,
+// and tells which code a pixel shows. None unless set.
 struct glyph_set;
-struct sheet_options;
-using glyphport_sheet_observer = void (*)(const glyph_set& set, const sheet_options& options);
+struct sheet_layout;
+using glyphport_sheet_observer = void (*)(const glyph_set& set, const sheet_layout& layout);
 void observe_glyphport_sheets(glyphport_sheet_observer observer);
-// The same for each compact sheet, with where its cells lie.
+// The same for each compact sheet.
 struct compact_layout;
-using glyphport_compact_sheet_observer = void (*)(const compact_layout& layout);
+using glyphport_compact_sheet_observer = void (*)(const glyph_set& set, const compact_layout& layout);
 void observe_glyphport_compact_sheets(glyphport_compact_sheet_observer observer);
 // Called at the end of each run of glyphport that wrote its output, with
 // what its -v summary and its warnings tell, as data: the web page shows it
