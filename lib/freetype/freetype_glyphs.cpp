@@ -335,8 +335,8 @@ struct pooled_glyphs {
     std::vector<loaded_glyph> glyphs;
 };
 
-// A strike's glyph as it was loaded for placing, in code order: placed whole
-// in the trial cell, or else copied into the pool.
+// A strike's glyph as it was loaded for placing, in code order: its ink
+// placed whole in the trial cell, or else copied into the pool.
 struct strike_glyph {
     std::int32_t code = 0;
     std::uint32_t index = 0;            // of the glyph in the face
@@ -344,14 +344,14 @@ struct strike_glyph {
     std::int16_t left = 0, top = 0;     // FreeType's bitmap_left and bitmap_top
     std::uint16_t width = 0, rows = 0;  // dots
     std::uint16_t advance = 0;          // dots
-    bool inside = false;                // of the trial cell, whole
+    bool inside = false;                // its ink in the trial cell, every dot
     bool roman = false;                 // as find_by_unicode tells
 };
 
 // A strike's glyphs loaded once: placed in a trial cell as they load, those
-// that do not lie wholly inside it copied meanwhile, so that the cell can be
-// measured from them and they can be placed again in another cell without
-// loading any from the font twice.
+// that lose ink there copied meanwhile, so that the cell can be measured from
+// them and they can be placed again in another cell without loading any from
+// the font twice. A glyph's ink is measured once, where it is first asked for.
 struct strike_glyphs {
     glyph_coding set = glyph_coding::jis0208;  // whose codes they are
     int trial_baseline = 0;
@@ -360,6 +360,8 @@ struct strike_glyphs {
     pooled_glyphs copies;
     std::vector<strike_glyph> glyphs;
     std::vector<std::uint32_t> at;  // by glyph index: 1 + the position of its first glyph, 0 for none
+    mutable std::vector<ink_extent> inks;  // of `glyphs`, where `measured`
+    mutable std::vector<bool> measured;
 
     // Indexes the glyphs loaded, once they all are.
     void index()
@@ -386,7 +388,7 @@ struct strike_glyphs {
     }
 
     // Its dots, and where they go from the glyph's origin on the baseline:
-    // the trial cell's, which holds them whole, or its copy's.
+    // the trial cell's, which holds every one, or its copy's.
     glyph_image image(const strike_glyph& glyph, int& left, int& top) const
     {
         if (!glyph.inside) {
@@ -401,12 +403,27 @@ struct strike_glyphs {
                            placed.cell_height, 0, static_cast<std::int64_t>(glyph_row_bytes(placed))};
     }
 
+    // Its ink, moved `shift` dots right.
     ink_extent ink(const strike_glyph& glyph, int shift = 0) const
     {
-        int left = 0;
-        int top = 0;
-        const glyph_image dots = image(glyph, left, top);
-        return ink_of(dots, left + shift, top);
+        const auto i = static_cast<std::size_t>(&glyph - glyphs.data());
+        if (measured.empty()) {
+            inks.resize(glyphs.size());
+            measured.resize(glyphs.size());
+        }
+        if (!measured[i]) {
+            int left = 0;
+            int top = 0;
+            const glyph_image dots = image(glyph, left, top);
+            inks[i] = ink_of(dots, left, top);
+            measured[i] = true;
+        }
+        ink_extent moved = inks[i];
+        if (!moved.blank) {
+            moved.left += shift;
+            moved.right += shift;
+        }
+        return moved;
     }
 };
 
@@ -1209,10 +1226,11 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
             glyph.rows = static_cast<std::uint16_t>(image.rows);
             glyph.advance = static_cast<std::uint16_t>(origin.advance);
             glyph.roman = roman;
-            glyph.inside = loaded.trying && origin.left >= 0 && top >= 0 && image.width <= asked.width - origin.left &&
-                           image.rows <= asked.height - top;
-            if (loaded.trying)
+            if (loaded.trying) {
+                const std::size_t clipped = loaded.trial.result.clipped.size();
                 loaded.trial.add(code, image, origin.left, top, roman);
+                glyph.inside = loaded.trial.result.clipped.size() == clipped;
+            }
             if (!glyph.inside) {
                 glyph.copy = static_cast<std::uint32_t>(loaded.copies.glyphs.size());
                 pool_glyph(loaded.copies, code, image, origin, roman);
