@@ -151,13 +151,15 @@ std::optional<glyf_boxes::rows> glyf_boxes::bitmap_rows_of(FT_UInt index) const
             return std::nullopt;
         const std::uint8_t flag = glyph[at++];
         std::size_t times = 1;
+        flags[point++] = flag;
         if ((flag & 0x08) != 0) {
             if (at >= size)
                 return std::nullopt;
-            times = std::min<std::size_t>(std::size_t{1} + glyph[at++], points - point);
+            const std::size_t repeats = std::min<std::size_t>(glyph[at++], points - point);
+            std::memset(flags + point, flag, repeats);
+            point += repeats;
+            times += repeats;
         }
-        std::memset(flags + point, flag, times);
-        point += times;
         x_bytes += times * ((flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2);
     }
     // Each y is a byte with its sign in the flag, two bytes, or the last y again.
