@@ -645,8 +645,8 @@ struct font_glyph {
 // Where a strike's glyph box stands for its ink in choosing the cell: a
 // box inside a cell `height` rows tall on every baseline of the range
 // choose_baseline takes (the box then counts alike on each, as its ink
-// would), and inside the width own_cell_of_set gives its set, clips no ink
-// that ink would not.
+// would), and inside the width own_cell_where_needed gives its set, clips
+// no ink that ink would not.
 struct strike_boxes {
     bool on = false;
     int height = 0;
@@ -869,10 +869,10 @@ cell_size holding_hint(FT_Face face, std::span<const ink_extent> inks, std::span
     return holding_hint(inks, [&](int rows) { return choose_baseline(face, font, rows); }, width, height, why);
 }
 
-// The cell own_cell_where_needed gives the glyphs of one set of the font on
-// `baseline`.
-void own_cell_of_set(FT_Face face, std::span<const font_glyph> glyphs, glyph_coding set, int baseline, int& width,
-                     int& height)
+// What the glyphs of one set of the font tell own_cell_where_needed of a
+// cell `width` x `height` on `baseline`.
+advance_summary summary_of_set(std::span<const font_glyph> glyphs, glyph_coding set, int baseline, int width,
+                               int height)
 {
     advance_summary advances;
     for (const font_glyph& glyph : glyphs) {
@@ -884,7 +884,7 @@ void own_cell_of_set(FT_Face face, std::span<const font_glyph> glyphs, glyph_cod
         advances.inked += !glyph.ink.blank;
         advances.clipped += ink_clipped(glyph.ink, width, height, baseline);
     }
-    own_cell_where_needed(face, advances, width, height);
+    return advances;
 }
 
 // The widest advance of the face's printable ASCII characters, the
@@ -1110,15 +1110,6 @@ struct font_cell {
     bool boxes = false;
 };
 
-// Whether a glyph of the set loses ink in a cell `width` x `height` on
-// `baseline`.
-bool any_clipped(std::span<const font_glyph> glyphs, glyph_coding set, int width, int height, int baseline)
-{
-    return std::any_of(glyphs.begin(), glyphs.end(), [&](const font_glyph& glyph) {
-        return glyph.set == set && ink_clipped(glyph.ink, width, height, baseline);
-    });
-}
-
 // A bitmap font's cell: the one asked for, or where its glyphs need it and
 // no cell was asked for, the cell it was drawn in. The rows and baseline
 // come from every glyph of both sets, so that the two widths of a font and
@@ -1164,16 +1155,21 @@ font_cell choose_cell(FT_Library library, FT_Face face, source_coding coding, co
         }
         int own_width = cell_of_size(pixels, sets.own_width).width;
         int rows = cell.height;
-        // A glyph that loses ink makes own_cell_of_set count the inked
+        // The font's own cell: the rows from the set the font is made of,
+        // the width from the set written.
+        const advance_summary own = summary_of_set(cell.font, sets.own_set, cell.baseline, own_width, rows);
+        const advance_summary written = sets.width_set == sets.own_set && cell.width == own_width
+                                            ? own
+                                            : summary_of_set(cell.font, sets.width_set, cell.baseline, cell.width, rows);
+        // A glyph that loses ink makes own_cell_where_needed count the inked
         // glyphs, which a box cannot tell.
-        if (cell.boxes && (any_clipped(cell.font, sets.own_set, own_width, rows, cell.baseline) ||
-                           any_clipped(cell.font, sets.width_set, cell.width, rows, cell.baseline))) {
+        if (cell.boxes && (own.clipped > 0 || written.clipped > 0)) {
             measure_ink();
             continue;
         }
-        own_cell_of_set(face, cell.font, sets.own_set, cell.baseline, own_width, rows);
+        own_cell_where_needed(face, own, own_width, rows);
         int ignored_rows = cell.height;
-        own_cell_of_set(face, cell.font, sets.width_set, cell.baseline, cell.width, ignored_rows);
+        own_cell_where_needed(face, written, cell.width, ignored_rows);
         // Other rows than those the boxes were let stand for.
         if (cell.boxes && (rows != cell.height || boxes_may_shift())) {
             measure_ink();
