@@ -340,7 +340,6 @@ struct pooled_glyphs {
 struct strike_glyph {
     std::int32_t code = 0;
     std::uint32_t index = 0;            // of the glyph in the face
-    std::uint32_t copy = 0;             // in the pool's glyphs, where not inside the trial cell
     std::int16_t left = 0, top = 0;     // FreeType's bitmap_left and bitmap_top
     std::uint16_t width = 0, rows = 0;  // dots
     std::uint16_t advance = 0;          // dots
@@ -358,10 +357,16 @@ struct strike_glyphs {
     set_builder trial;  // when `trying`, every glyph in order
     bool trying = false;
     pooled_glyphs copies;
+    std::vector<std::uint32_t> copied;  // the positions of the glyphs copied, ascending
     std::vector<strike_glyph> glyphs;
     std::vector<std::uint32_t> at;  // by glyph index: 1 + the position of its first glyph, 0 for none
-    mutable std::vector<ink_extent> inks;  // of `glyphs`, where `measured`
-    mutable std::vector<bool> measured;
+    // A glyph's ink in 8 bytes (every extent lies within twice
+    // max_glyph_extent of the origin): blank where right < left, not yet
+    // measured where left is the least value.
+    struct packed_ink {
+        std::int16_t left = INT16_MIN, right = 0, top = 0, bottom = 0;
+    };
+    mutable std::vector<packed_ink> inks;  // of `glyphs`
 
     // Indexes the glyphs loaded, once they all are.
     void index()
@@ -391,39 +396,39 @@ struct strike_glyphs {
     // the trial cell's, which holds every one, or its copy's.
     glyph_image image(const strike_glyph& glyph, int& left, int& top) const
     {
+        const auto i = static_cast<std::uint32_t>(&glyph - glyphs.data());
         if (!glyph.inside) {
             left = glyph.left;
             top = glyph.top;
-            return pooled_image(copies.glyphs[glyph.copy], copies.pool);
+            const auto copy = std::lower_bound(copied.begin(), copied.end(), i) - copied.begin();
+            return pooled_image(copies.glyphs[static_cast<std::size_t>(copy)], copies.pool);
         }
         const glyph_set& placed = trial.result.set;
         left = 0;
         top = trial_baseline;
-        return glyph_image{glyph_bits(placed, static_cast<std::size_t>(&glyph - glyphs.data())), placed.cell_width,
-                           placed.cell_height, 0, static_cast<std::int64_t>(glyph_row_bytes(placed))};
+        return glyph_image{glyph_bits(placed, i), placed.cell_width, placed.cell_height, 0,
+                           static_cast<std::int64_t>(glyph_row_bytes(placed))};
     }
 
     // Its ink, moved `shift` dots right.
     ink_extent ink(const strike_glyph& glyph, int shift = 0) const
     {
         const auto i = static_cast<std::size_t>(&glyph - glyphs.data());
-        if (measured.empty()) {
+        if (inks.empty())
             inks.resize(glyphs.size());
-            measured.resize(glyphs.size());
-        }
-        if (!measured[i]) {
+        packed_ink& packed = inks[i];
+        if (packed.left == INT16_MIN) {
             int left = 0;
             int top = 0;
             const glyph_image dots = image(glyph, left, top);
-            inks[i] = ink_of(dots, left, top);
-            measured[i] = true;
+            const ink_extent ink = ink_of(dots, left, top);
+            packed = ink.blank ? packed_ink{0, -1, 0, 0}
+                               : packed_ink{static_cast<std::int16_t>(ink.left), static_cast<std::int16_t>(ink.right),
+                                            static_cast<std::int16_t>(ink.top), static_cast<std::int16_t>(ink.bottom)};
         }
-        ink_extent moved = inks[i];
-        if (!moved.blank) {
-            moved.left += shift;
-            moved.right += shift;
-        }
-        return moved;
+        if (packed.right < packed.left)
+            return {};
+        return {false, packed.left + shift, packed.right + shift, packed.top, packed.bottom};
     }
 };
 
@@ -542,8 +547,8 @@ void each_set_code(const set_reading& reading, std::int32_t last_code, Each&& ea
 // The glyph index of a set code that is to be read, -1 where there is none
 // or where its glyph is too wide for a half-width set. A Unicode set's
 // character is the map's, whose glyph `mapped` is (as glyph_index finds it).
-std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t code,
-                          std::int64_t mapped, const source_options& options, bool& roman)
+inline std::int64_t wanted_glyph(FT_Face face, source_coding coding, const set_reading& reading, std::int32_t code,
+                                 std::int64_t mapped, const source_options& options, bool& roman)
 {
     roman = false;
     if (options.keep != nullptr && !may_select(*options.keep, reading.set, code, options.plane))
@@ -1228,7 +1233,7 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
                 glyph.inside = loaded.trial.result.clipped.size() == clipped;
             }
             if (!glyph.inside) {
-                glyph.copy = static_cast<std::uint32_t>(loaded.copies.glyphs.size());
+                loaded.copied.push_back(static_cast<std::uint32_t>(loaded.glyphs.size()));
                 pool_glyph(loaded.copies, code, image, origin, roman);
             }
             loaded.glyphs.push_back(glyph);
@@ -1273,13 +1278,17 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
         return !ink.blank && ink.left < 0;
     };
     const auto unheld = measuring ? std::find_if(glyphs.begin(), glyphs.end(), held_by_none) : glyphs.end();
-    std::vector<ink_extent> inks;
+    // Where the glyphs are held: the inks measured, moved where they move.
+    std::vector<ink_extent> moved;
+    std::span<const ink_extent> inks;
     if (unheld != glyphs.end()) {
-        inks.push_back(loaded.ink(*unheld, cell.shift));
+        moved.push_back(loaded.ink(*unheld, held_left));
+        inks = moved;
     } else if (measuring) {
-        inks.reserve(glyphs.size());
+        moved.reserve(glyphs.size());
         for (const strike_glyph& glyph : glyphs)
-            inks.push_back(loaded.ink(glyph, cell.shift));
+            moved.push_back(loaded.ink(glyph, held_left));
+        inks = moved;
     }
     // The hint looks at taller cells, where only the font's ink will do.
     std::vector<ink_extent> font_inks;
@@ -1288,8 +1297,7 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
         ink_of_boxes(owned.library, face, options, font, measured);
         font_inks = inks_of(font);
     }
-    const cell_size hold = measuring ? holding_hint(face, held_shift > 0 ? shifted(inks, held_shift) : inks,
-                                                    cell.boxes ? font_inks : cell.font_inks, cell.width,
+    const cell_size hold = measuring ? holding_hint(face, inks, cell.boxes ? font_inks : cell.font_inks, cell.width,
                                                     cell.height, out.result.unheld)
                                      : cell_size{cell.width, cell.height};
     out.result.holding_width = hold.width;
