@@ -401,12 +401,13 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
 }
 
 // The sizes each package's fonts are taken at: a bitmap font's own, an
-// outline font's at three sizes.
+// outline font's at three sizes, and at one of them drawn by the
+// auto-hinter, whose glyphs are measured by their hinted outlines.
 std::vector<std::vector<std::string>> sizes_of(bool outlines)
 {
     if (!outlines)
         return {{}};
-    return {{"--size", "12"}, {"--size", "16"}, {"--size", "24"}};
+    return {{"--size", "12"}, {"--size", "16"}, {"--size", "24"}, {"--size", "16", "--hinting", "auto"}};
 }
 
 TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
@@ -429,45 +430,51 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
         // JIS X 0213's plane 2 is refused (see above).
         if (!GetParam().outlines && reference_face(fonts[n], 0).jisx0213_plane2)
             continue;
-        for (const std::vector<std::string>& size : sizes_of(GetParam().outlines)) {
-            std::string what = fonts[n].filename().string();
-            for (const std::string& option : size)
-                what += " " + option;
-            std::string first;
-            std::string first_run;
-            int written = 0;
-            bool unreadable = false;
-            int empty_sets = 0;  // of the widths, wholly
-            for (const char* width : {"--full", "--half"}) {
-                for (const std::vector<std::string>& keep : keeps) {
-                    std::vector<std::string> args = size;
-                    args.push_back(width);
-                    args.insert(args.end(), keep.begin(), keep.end());
-                    args.insert(args.end(), {fonts[n].string(), "out.bdf"});
-                    const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
-                    const std::string run = what + " " + width + (keep.empty() ? "" : " --text " + keep[1]);
-                    // A set the font has no glyph of, or none of the text, or
-                    // a font whose characters glyphport cannot read.
-                    if (ported.status == 1 && ported.err.find("no glyph") != std::string::npos) {
-                        empty_sets += keep.empty();
-                        continue;
+        // Each face of a collection, a face of strikes at some sizes among them.
+        const FT_Long faces = fonts[n].extension() == ".ttc" ? faces_of(fonts[n]) : 1;
+        for (FT_Long face = 0; face < faces; ++face) {
+            for (std::vector<std::string> size : sizes_of(GetParam().outlines)) {
+                if (faces > 1)
+                    size.insert(size.end(), {"--face", std::to_string(face)});
+                std::string what = fonts[n].filename().string();
+                for (const std::string& option : size)
+                    what += " " + option;
+                std::string first;
+                std::string first_run;
+                int written = 0;
+                bool unreadable = false;
+                int empty_sets = 0;  // of the widths, wholly
+                for (const char* width : {"--full", "--half"}) {
+                    for (const std::vector<std::string>& keep : keeps) {
+                        std::vector<std::string> args = size;
+                        args.push_back(width);
+                        args.insert(args.end(), keep.begin(), keep.end());
+                        args.insert(args.end(), {fonts[n].string(), "out.bdf"});
+                        const full_run_result ported = run_program_in(dir.path, glyphport_path, args);
+                        const std::string run = what + " " + width + (keep.empty() ? "" : " --text " + keep[1]);
+                        // A set the font has no glyph of, or none of the text, or
+                        // a font whose characters glyphport cannot read.
+                        if (ported.status == 1 && ported.err.find("no glyph") != std::string::npos) {
+                            empty_sets += keep.empty();
+                            continue;
+                        }
+                        if (unreadable_set(ported)) {
+                            unreadable = true;
+                            continue;
+                        }
+                        ASSERT_EQ(ported.status, 0) << run << ": " << ported.err;
+                        const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
+                        const std::string rows = std::to_string(out.height) + " rows, baseline " + std::to_string(out.ascent);
+                        ++written;
+                        if (first.empty()) {
+                            first = rows;
+                            first_run = run;
+                        }
+                        EXPECT_EQ(rows, first) << run << " against " << first_run;
                     }
-                    if (unreadable_set(ported)) {
-                        unreadable = true;
-                        continue;
-                    }
-                    ASSERT_EQ(ported.status, 0) << run << ": " << ported.err;
-                    const bdf_font out = read_bdf(run_program("/bin/cat", {(dir / "out.bdf").string()}).out);
-                    const std::string rows = std::to_string(out.height) + " rows, baseline " + std::to_string(out.ascent);
-                    ++written;
-                    if (first.empty()) {
-                        first = rows;
-                        first_run = run;
-                    }
-                    EXPECT_EQ(rows, first) << run << " against " << first_run;
                 }
+                EXPECT_TRUE(written > 0 || unreadable || empty_sets == 2) << what;
             }
-            EXPECT_TRUE(written > 0 || unreadable || empty_sets == 2) << what;
         }
     }
 }
