@@ -490,7 +490,8 @@ std::vector<fs::path> outline_fonts(const sweep_case& sweep)
 }
 
 // The rows a simple glyph's points give are those of the bitmap FreeType
-// draws it in, for every glyph of each face at sizes from 8 to 32 pixels.
+// draws it in, for every glyph of each face at sizes from 8 to 32 pixels;
+// none are read at the size of a strike, which FreeType draws from bitmaps.
 TEST_P(debian_fonts, the_rows_of_a_glyphs_points_are_those_freetype_draws_it_in)
 {
     const std::vector<fs::path> fonts = outline_fonts(GetParam());
@@ -522,9 +523,12 @@ TEST_P(debian_fonts, the_rows_of_a_glyphs_points_are_those_freetype_draws_it_in)
                     EXPECT_EQ(rows->bottom, static_cast<int>(slot->bitmap.rows) - slot->bitmap_top - 1) << what;
                     ++read;
                 }
-                // Only a TrueType font without strikes is read.
-                if (!FT_HAS_FIXED_SIZES(font.face)) {
-                    EXPECT_GT(read, 0) << path << " face " << face_index;
+                // A face's glyphs are read but at a size it has a strike of.
+                bool strike = false;
+                for (int i = 0; i < font.face->num_fixed_sizes; ++i)
+                    strike = strike || (font.face->available_sizes[i].y_ppem + 32) >> 6 == pixels;
+                if (!strike) {
+                    EXPECT_GT(read, 0) << path << " face " << face_index << " " << pixels << " px";
                 }
             }
         }

@@ -21,9 +21,14 @@ std::uint32_t be(const std::uint8_t* p, int bytes)
 
 glyf_boxes::glyf_boxes(FT_Face face)
 {
-    if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_FIXED_SIZES(face) || FT_HAS_MULTIPLE_MASTERS(face) ||
-        face->size == nullptr)
+    if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_MULTIPLE_MASTERS(face) || face->size == nullptr)
         return;
+    // FreeType draws a face's strike of the size, where it has one, from its
+    // bitmaps: one whose height in pixels rounds to the size.
+    headers_ = !FT_HAS_FIXED_SIZES(face);
+    points_ = true;
+    for (int i = 0; i < face->num_fixed_sizes && face->available_sizes != nullptr; ++i)
+        points_ = points_ && (face->available_sizes[i].y_ppem + 32) >> 6 != face->size->metrics.y_ppem;
     const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
     // A length of 0 asks for the table's.
     FT_ULong glyf_length = 0;
@@ -72,7 +77,7 @@ std::optional<glyf_boxes::rows> glyf_boxes::rows_of(FT_UInt index) const
 {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    if (!entry_of(index, start, end))
+    if (!headers_ || !entry_of(index, start, end))
         return std::nullopt;
     if (end == start)
         return rows{1, 0};
@@ -117,7 +122,7 @@ std::optional<glyf_boxes::rows> glyf_boxes::bitmap_rows_of(FT_UInt index) const
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     // A tricky font is hinted however it is loaded.
-    if (!entry_of(index, start, end) || FT_IS_TRICKY(face_) || end < start)
+    if (!points_ || !entry_of(index, start, end) || FT_IS_TRICKY(face_) || end < start)
         return std::nullopt;
     if (end == start)
         return rows{1, 0};

@@ -14,8 +14,8 @@
 class glyf_boxes {
 public:
     // The face's 'loca' table read once; nothing to look up where the face
-    // is no plain TrueType outline font at its size (CFF, variable, or with
-    // strikes of bitmaps).
+    // is no plain TrueType outline font (CFF, variable), no header where it
+    // has strikes of bitmaps, and no points where it has one of its size.
     explicit glyf_boxes(FT_Face face);
 
     // Rows of the cell from the baseline (negative above it) that certainly
@@ -45,6 +45,8 @@ private:
     bool entry_of(FT_UInt index, std::uint32_t& start, std::uint32_t& end) const;
 
     FT_Face face_ = nullptr;
+    bool headers_ = false;  // rows_of reads them
+    bool points_ = false;   // bitmap_rows_of reads them
     std::vector<std::uint8_t> loca_;
     bool long_offsets_ = false;
     FT_ULong glyf_length_ = 0;
