@@ -1,9 +1,11 @@
 // The floor of glyphport's FreeType input: read a font whole, inflate a gzip
 // file once into a buffer of the size its trailer gives, open the bytes with
-// FreeType and load and render every glyph glyphport takes, writing nothing.
+// FreeType and load and render every glyph glyphport takes; then write as
+// many bytes as glyphport's output holds, where asked.
 // Links FreeType, zlib and libpng only, not the font library.
 //
 //   freetype_floor FONT [PIXELS] [--codes FILE] [--png ROWS OUT.png]
+//                  [--out BYTES] [--file OUT BYTES]
 //
 // PIXELS picks the strike of that size, or sets a scalable font to it;
 // without it the first strike is taken. The character map is Unicode where
@@ -12,7 +14,11 @@
 // give them); without it every glyph of the face is loaded. --png then
 // encodes the rows of a sheet (a file of png_floor --rows) and writes the
 // PNG file as glyphport does (see png_rows.h): the floor of a scalable font's
-// sheet, its glyphs drawn and its picture encoded.
+// sheet, its glyphs drawn and its picture encoded. --out writes BYTES bytes
+// to standard output, 64 KiB a write from one buffer, and --file writes them
+// to OUT as glyphport writes a file: the floor of a conversion whose output
+// is large next to its work (a BDF of 40,000 glyphs is 7 MB).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +117,9 @@ int main(int argc, char** argv)
     const char* codes_file = nullptr;
     const char* rows_name = nullptr;
     const char* png_name = nullptr;
+    const char* file_name = nullptr;
+    long long out_bytes = 0;
+    long long file_bytes = 0;
     int pixels = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--codes") == 0 && i + 1 < argc) {
@@ -118,6 +127,11 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--png") == 0 && i + 2 < argc) {
             rows_name = argv[++i];
             png_name = argv[++i];
+        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out_bytes = std::atoll(argv[++i]);
+        } else if (std::strcmp(argv[i], "--file") == 0 && i + 2 < argc) {
+            file_name = argv[++i];
+            file_bytes = std::atoll(argv[++i]);
         } else if (font == nullptr) {
             font = argv[i];
         } else {
@@ -125,7 +139,8 @@ int main(int argc, char** argv)
         }
     }
     if (font == nullptr) {
-        std::fprintf(stderr, "usage: freetype_floor FONT [PIXELS] [--codes FILE] [--png ROWS OUT.png]\n");
+        std::fprintf(stderr, "usage: freetype_floor FONT [PIXELS] [--codes FILE] [--png ROWS OUT.png] [--out BYTES] "
+                             "[--file OUT BYTES]\n");
         return 2;
     }
     const std::vector<FT_ULong> codes = codes_file != nullptr ? read_codes(codes_file) : std::vector<FT_ULong>{};
@@ -159,6 +174,15 @@ int main(int argc, char** argv)
     if (rows_name != nullptr) {
         const std::vector<std::uint8_t> rows = read_whole_file(rows_name);
         write_durably(png_name, encode_rows(parse_rows(rows)));
+    }
+    if (file_name != nullptr)
+        write_durably(file_name, std::vector<std::uint8_t>(static_cast<std::size_t>(std::max(file_bytes, 0LL))));
+    static const std::uint8_t piece[1 << 16] = {};
+    for (long long left = out_bytes; left > 0;) {
+        const ssize_t n = write(STDOUT_FILENO, piece, static_cast<std::size_t>(std::min<long long>(left, sizeof piece)));
+        if (n <= 0)
+            fail("cannot write", "standard output");
+        left -= n;
     }
     // Printed, so that no load can be left out as unused.
     std::printf("%lu\n", inked);

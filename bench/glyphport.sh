@@ -3,13 +3,13 @@
 # bench/pair_runs.cpp): each line gives the ratio's minimum, median and
 # maximum over the pairs, the median times and the peak memory of each.
 #  - PCF.gz fonts into FONTX2 and BDF on standard output against
-#    freetype_floor, which inflates the same font, opens it with FreeType and
-#    loads and renders the same glyphs, writing nothing; so wenquanyi_12pt.pcf
-#    (xfonts-wqy, where installed) into BDF and IPAGothic at 255 pixels into
-#    FONTX2 (the whole JIS set, 53 MiB);
+#    freetype_floor, which inflates the same font, opens it with FreeType,
+#    loads and renders the same glyphs and writes as many bytes as glyphport
+#    does; so wenquanyi_12pt.pcf (xfonts-wqy, where installed) into BDF and
+#    IPAGothic at 255 pixels into FONTX2 (the whole JIS set, 53 MiB);
 #  - a FONTX2 font into BDF against cat of the same BDF text;
-#  - both written to a file against io_floor, which reads the input and
-#    writes the output's bytes with the same sync and rename;
+#  - both written to a file against the same floors writing as many bytes
+#    with the same sync and rename (freetype_floor --file, io_floor);
 #  - peak memory of a 255-pixel TrueType conversion, against its output.
 #
 #   bench/glyphport.sh [--runs N]
@@ -31,26 +31,37 @@ fnt=$SCRATCH/fonts/zen16x16.fnt
 cd "$SCRATCH"
 "$GLYPHPORT" "$fnt" reference.bdf
 "$GLYPHPORT" "$shnmk" out.fnt
-# The floor loads the glyphs glyphport writes: the codes of its BDF.
+# The floor loads the glyphs glyphport writes: the codes of its BDF, and for
+# a Unicode font's FONTX2 those of its full-width set, through a JIS BDF.
 codes_of() { "$GLYPHPORT" --to bdf "$1" - | awk '/^ENCODING / { print $2 }' > "$2"; }
 codes_of "$shnmk" shnmk.codes
 codes_of "$unifont" unifont.codes
+"$GLYPHPORT" --to bdf --encoding jis "$unifont" - | "$GLYPHPORT" --to bdf --encoding unicode - - |
+    awk '/^ENCODING / { print $2 }' > unifont-jis.codes
 "$GLYPHPORT" --size 255 --to bdf "$ipag" - | awk '/^ENCODING / { print $2 }' > ipag255.codes
+# And writes as many bytes as glyphport prints.
+bytes_of() { "$@" | wc -c; }
 
 echo "glyphport against its floors, $runs pairs each; ratio: median over the pairs"
-compare "unifont.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$unifont" - -- "$FLOOR" "$unifont" --codes unifont.codes
-compare "shnmk16.pcf.gz to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
-compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$shnmk" - -- "$FLOOR" "$shnmk" --codes shnmk.codes
+compare "unifont.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$unifont" - -- \
+    "$FLOOR" "$unifont" --codes unifont-jis.codes --out "$(bytes_of "$GLYPHPORT" --to fontx2 "$unifont" -)"
+compare "shnmk16.pcf.gz to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$shnmk" - -- \
+    "$FLOOR" "$shnmk" --codes shnmk.codes --out "$(bytes_of "$GLYPHPORT" --to bdf "$shnmk" -)"
+compare "shnmk16.pcf.gz to FONTX2 (stdout)" "$runs" "$GLYPHPORT" --to fontx2 "$shnmk" - -- \
+    "$FLOOR" "$shnmk" --codes shnmk.codes --out "$(file_size out.fnt)"
 compare "IPAGothic 255 px to FONTX2 (stdout)" "$(( (runs + 3) / 4 ))" "$GLYPHPORT" --size 255 --to fontx2 "$ipag" - -- \
-    "$FLOOR" "$ipag" 255 --codes ipag255.codes
+    "$FLOOR" "$ipag" 255 --codes ipag255.codes --out "$(bytes_of "$GLYPHPORT" --size 255 --to fontx2 "$ipag" -)"
 wqy=/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf
 if [ -f "$wqy" ]; then
     codes_of "$wqy" wqy.codes
-    compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- "$FLOOR" "$wqy" --codes wqy.codes
+    compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- \
+        "$FLOOR" "$wqy" --codes wqy.codes --out "$(bytes_of "$GLYPHPORT" --to bdf "$wqy" - 2>/dev/null)" 2>wqy.err
+    sort -u wqy.err >&2  # its clip warning once, not once a run
 fi
 compare "zen16x16.fnt to BDF (stdout), vs cat" "$runs" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
 # A file is replaced only once it is synced: against the same durable write.
-compare "shnmk16.pcf.gz to FONTX2 file, vs io" "$runs" "$GLYPHPORT" "$shnmk" out.fnt -- "$IO_FLOOR" "$shnmk" -o out2.fnt "$(file_size out.fnt)"
+compare "shnmk16.pcf.gz to FONTX2 file" "$runs" "$GLYPHPORT" "$shnmk" out.fnt -- \
+    "$FLOOR" "$shnmk" --codes shnmk.codes --file out2.fnt "$(file_size out.fnt)"
 compare "zen16x16.fnt to BDF file, vs io" "$runs" "$GLYPHPORT" "$fnt" out.bdf -- "$IO_FLOOR" "$fnt" -o out2.bdf "$(file_size reference.bdf)"
 
 peak_kib() { /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1; cat peak.txt; }
