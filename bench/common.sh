@@ -102,7 +102,8 @@ pair_setup() {
     need_tools cmake:cmake c++:g++ /usr/bin/time:time awk:mawk
     echo "building (Release) in $BUILD ..." >&2
     build_all
-    GLYPHPORT=$BUILD/convert/glyphport
+    # BENCH_GLYPHPORT times another build (an earlier commit's) against these floors.
+    GLYPHPORT=${BENCH_GLYPHPORT:-$BUILD/convert/glyphport}
     FLOOR=$BUILD/bench/freetype_floor
     PAIRS=$BUILD/bench/pair_runs
     SCRATCH=$BUILD/$1-scratch

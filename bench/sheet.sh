@@ -33,7 +33,7 @@ need_tools cmake:cmake c++:g++ awk:mawk cmp:diffutils
 
 echo "building (Release) in $BUILD ..." >&2
 build_all
-GLYPHPORT=$BUILD/convert/glyphport
+GLYPHPORT=${BENCH_GLYPHPORT:-$BUILD/convert/glyphport}
 PNG_FLOOR=$BUILD/bench/png_floor
 FT_FLOOR=$BUILD/bench/freetype_floor
 PAIRS=$BUILD/bench/pair_runs
