@@ -53,7 +53,7 @@ compare "IPAGothic 255 px to FONTX2 (stdout)" "$(( (runs + 3) / 4 ))" "$GLYPHPOR
     "$FLOOR" "$ipag" 255 --codes ipag255.codes --out "$(bytes_of "$GLYPHPORT" --size 255 --to fontx2 "$ipag" -)"
 wqy=/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf
 if [ -f "$wqy" ]; then
-    codes_of "$wqy" wqy.codes
+    codes_of "$wqy" wqy.codes 2>/dev/null
     compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- \
         "$FLOOR" "$wqy" --codes wqy.codes --out "$(bytes_of "$GLYPHPORT" --to bdf "$wqy" - 2>/dev/null)" 2>wqy.err
     sort -u wqy.err >&2  # its clip warning once, not once a run
