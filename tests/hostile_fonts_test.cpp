@@ -62,6 +62,94 @@ TEST(HostileFonts, AHugeBoxInASmallFileIsRefusedWithinFreeTypesBudget)
     }
 }
 
+// A PCF font of `glyphs` glyphs of `side` x `side` inked dots, U+4E00 on,
+// whose metrics all point at one bitmap: a file of one glyph's bytes that
+// declares them all. Little-endian tables, rows padded to bytes.
+bytes shared_bitmap_pcf(int glyphs, int side)
+{
+    const auto le = [](bytes& to, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const auto metric = [&](bytes& to, int ascent, int descent) {
+        for (const int value : {0, side, side, ascent, descent, 0})
+            le(to, static_cast<std::uint32_t>(value), 2);
+    };
+    // The names and values, each ended by a zero byte ("\0" "1": not "\01").
+    const std::string strings("CHARSET_REGISTRY\0ISO10646\0CHARSET_ENCODING\0" "1\0", 45);
+    bytes properties;
+    le(properties, 0, 4);  // format
+    le(properties, 2, 4);
+    for (const auto& [name, value] : {std::pair{0u, 17u}, std::pair{26u, 43u}}) {
+        le(properties, name, 4);
+        properties.push_back(1);  // a string
+        le(properties, value, 4);
+    }
+    properties.insert(properties.end(), 2, 0);  // two properties padded to four
+    le(properties, static_cast<std::uint32_t>(strings.size()), 4);
+    properties.insert(properties.end(), strings.begin(), strings.end());
+    bytes accelerators;
+    le(accelerators, 0, 4);
+    accelerators.insert(accelerators.end(), 8, 0);
+    for (const int value : {side - 2, 2, 0})
+        le(accelerators, static_cast<std::uint32_t>(value), 4);
+    metric(accelerators, side - 2, 2);
+    metric(accelerators, side - 2, 2);
+    bytes metrics;
+    le(metrics, 0, 4);
+    le(metrics, static_cast<std::uint32_t>(glyphs), 4);
+    for (int i = 0; i < glyphs; ++i)
+        metric(metrics, side - 2, 2);
+    const std::size_t glyph_size = static_cast<std::size_t>((side + 7) / 8) * static_cast<std::size_t>(side);
+    bytes bitmaps;
+    le(bitmaps, 0, 4);
+    le(bitmaps, static_cast<std::uint32_t>(glyphs), 4);
+    for (int i = 0; i < glyphs; ++i)
+        le(bitmaps, 0, 4);
+    for (int i = 0; i < 4; ++i)
+        le(bitmaps, static_cast<std::uint32_t>(glyph_size), 4);
+    bitmaps.insert(bitmaps.end(), glyph_size, 0xFF);
+    bytes encodings;
+    le(encodings, 0, 4);
+    const int rows = (glyphs + 255) / 256;
+    for (const int value : {0, 255, 0x4E, 0x4E + rows - 1, 0})
+        le(encodings, static_cast<std::uint32_t>(value), 2);
+    for (int i = 0; i < rows * 256; ++i)
+        le(encodings, i < glyphs ? static_cast<std::uint32_t>(i) : 0xFFFF, 2);
+    const std::pair<std::uint32_t, const bytes*> tables[] = {
+        {1, &properties}, {2, &accelerators}, {4, &metrics}, {8, &bitmaps}, {32, &encodings}};
+    bytes font = {1, 'f', 'c', 'p'};
+    le(font, 5, 4);
+    std::uint32_t at = 8 + 5 * 16;
+    for (const auto& [type, table] : tables) {
+        le(font, type, 4);
+        le(font, 0, 4);
+        le(font, static_cast<std::uint32_t>(table->size()), 4);
+        le(font, at, 4);
+        at += static_cast<std::uint32_t>((table->size() + 3) / 4 * 4);
+    }
+    for (const auto& [type, table] : tables) {
+        font.insert(font.end(), table->begin(), table->end());
+        font.insert(font.end(), (4 - table->size() % 4) % 4, 0);
+    }
+    return font;
+}
+
+// Every glyph loses ink in the cell, so each is kept whole while the cell is
+// chosen: copies the file does not hold count against the budget.
+TEST(HostileFonts, GlyphsSharingOneBitmapAreRefusedWithinTheBudget)
+{
+    scratch_dir dir;
+    write_file(dir / "shared.pcf", shared_bitmap_pcf(2, 64));
+    const full_run_result small = limited_glyphport(dir, "--to bdf shared.pcf small.bdf");
+    ASSERT_EQ(small.status, 0) << small.err;  // the font is read as a font
+    write_file(dir / "shared.pcf", shared_bitmap_pcf(300, 2048));
+    const full_run_result r = limited_glyphport(dir, "--to bdf shared.pcf out.bdf");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("glyphport: shared.pcf: the font needs more memory than ")) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.bdf"));
+}
+
 TEST(HostileFonts, ABdfThatFreeTypeRefusesGetsFreeTypesReason)
 {
     const std::string good = bdf_font("ISO10646", "1", 16, 14, 2, bdf_box_glyphs(0x41, 0x43, 8, 16, 2));

@@ -298,13 +298,20 @@ struct glyph_pool {
         std::size_t size = 0;
     };
     std::vector<block> blocks;
+    // Counts the blocks: a font may declare more and larger glyphs than its
+    // bytes hold (many sharing one bitmap), and copies of them all would
+    // cost memory out of proportion to it.
+    budget_share* share = nullptr;
 
-    // `size` bytes at the end of the last block, in a new one when it is full.
+    // `size` bytes at the end of the last block, in a new one when it is
+    // full; none (a null span) where the budget refuses the block.
     std::span<std::uint8_t> take(std::size_t size)
     {
         constexpr std::size_t block_size = std::size_t{1} << 20;
         if (blocks.empty() || blocks.back().capacity - blocks.back().size < size) {
             const std::size_t capacity = std::max(size, block_size);
+            if (share != nullptr && !share->take(capacity))
+                return {};
             blocks.push_back({std::unique_ptr<std::uint8_t[]>(new std::uint8_t[capacity]), capacity, 0});
         }
         block& last = blocks.back();
@@ -783,8 +790,9 @@ std::vector<ink_extent> inks_of(std::span<const font_glyph> glyphs)
     return inks;
 }
 
-// A glyph's copy into the pool.
-void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& image, const glyph_origin& origin,
+// A glyph's copy into the pool; false, with nothing kept, where the budget
+// refuses it (the run then fails for it, once the walk is over).
+bool pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& image, const glyph_origin& origin,
                 bool roman)
 {
     loaded_glyph glyph;
@@ -795,6 +803,8 @@ void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& ima
     glyph.advance = static_cast<std::uint16_t>(origin.advance);
     const std::size_t row_bytes = dot_row_bytes(image.width, image.gray);
     const std::span<std::uint8_t> copy = copies.pool.take(row_bytes * static_cast<std::size_t>(image.rows));
+    if (copy.data() == nullptr)
+        return false;
     // A glyph of no dots (a strike's zero-width one) has no bytes to copy.
     switch (copy.empty() ? 0 : row_bytes) {
     case 0: break;
@@ -810,6 +820,7 @@ void pool_glyph(pooled_glyphs& copies, std::int32_t code, const glyph_image& ima
     glyph.gray = image.gray;
     glyph.gray_level = static_cast<std::uint16_t>(image.gray_level);
     copies.glyphs.push_back(glyph);
+    return true;
 }
 
 // What a bitmap font's glyphs tell of its cell: their advances, and how many
@@ -1205,10 +1216,12 @@ std::size_t expected_glyphs(FT_Face face)
 // glyph lies wholly inside the cell, none is clipped and the cell holds them
 // all: no ink need be measured; where one does not, every glyph's ink is, for
 // the cell that would hold every glyph.
-void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
+void place_bitmap_glyphs(freetype_library& owned, FT_Face face, const font_sets& sets,
                          const source_options& options, int pixels, cell_size asked, set_builder& out)
 {
+    budget_share copies_held(owned.memory);
     strike_glyphs loaded;
+    loaded.copies.pool.share = &copies_held;
     loaded.set = sets.reading.set;
     loaded.trial_baseline = choose_baseline(face, {}, asked.height);
     const std::size_t most = sets.reading.unicode_codes.size();
@@ -1233,8 +1246,9 @@ void place_bitmap_glyphs(const freetype_library& owned, FT_Face face, const font
                 glyph.inside = loaded.trial.result.clipped.size() == clipped;
             }
             if (!glyph.inside) {
+                if (!pool_glyph(loaded.copies, code, image, origin, roman))
+                    return;
                 loaded.copied.push_back(static_cast<std::uint32_t>(loaded.glyphs.size()));
-                pool_glyph(loaded.copies, code, image, origin, roman);
             }
             loaded.glyphs.push_back(glyph);
         });
@@ -1453,18 +1467,20 @@ private:
 // then placed in the cell chosen with them: those drawn stand for
 // themselves among the font's, unless emboldening may have given one another
 // row or they are read by another set's codes.
-void place_scalable_glyphs(const freetype_library& owned, FT_Face face, const font_sets& sets,
+void place_scalable_glyphs(freetype_library& owned, FT_Face face, const font_sets& sets,
                            const source_options& options, cell_size asked, set_builder& out)
 {
+    budget_share copies_held(owned.memory);
     std::vector<ink_extent> inks;
     pooled_glyphs copies;
+    copies.pool.share = &copies_held;
     inks.reserve(expected_glyphs(face));
     copies.glyphs.reserve(expected_glyphs(face));
     out.result.thickened_as_drawn = walk_glyphs(
         owned.library, face, out.result.coding, sets.reading, sets.last_code, options,
         [&](std::int32_t code, const glyph_image& image, const glyph_origin& origin, bool roman) {
-            inks.push_back(ink_of(image, origin.left, origin.top));
-            pool_glyph(copies, code, image, origin, roman);
+            if (pool_glyph(copies, code, image, origin, roman))
+                inks.push_back(ink_of(image, origin.left, origin.top));
         });
     if (owned.memory.exceeded) {
         out.result.error = exceeded_error(owned.memory);

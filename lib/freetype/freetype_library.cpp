@@ -84,6 +84,19 @@ std::size_t freetype_budget(std::size_t input_size)
     return (std::size_t{64} << 20) + 16 * input_size;
 }
 
+bool budget_share::take(std::size_t size)
+{
+    if (!::take(*memory, size))
+        return false;
+    held += size;
+    return true;
+}
+
+budget_share::~budget_share()
+{
+    memory->used -= held;
+}
+
 freetype_memory::freetype_memory(std::size_t limit) : budget(limit)
 {
     record.user = this;

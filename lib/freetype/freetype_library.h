@@ -29,6 +29,21 @@ struct freetype_memory {
     freetype_memory& operator=(const freetype_memory&) = delete;
 };
 
+// Bytes the reader holds beside FreeType's (copies of glyphs, whose number
+// and size the font declares), counted against the same budget while the
+// share lives.
+struct budget_share {
+    freetype_memory* memory = nullptr;
+    std::size_t held = 0;
+
+    explicit budget_share(freetype_memory& counted) : memory(&counted) {}
+    budget_share(const budget_share&) = delete;
+    budget_share& operator=(const budget_share&) = delete;
+    ~budget_share();
+    // False, with the budget marked exceeded, where `size` more would pass it.
+    bool take(std::size_t size);
+};
+
 struct freetype_library {
     freetype_memory memory;
     FT_Library library = nullptr;  // null when FreeType could not start

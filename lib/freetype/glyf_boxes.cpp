@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -22,6 +23,10 @@ std::uint32_t be(const std::uint8_t* p, int bytes)
 glyf_boxes::glyf_boxes(FT_Face face)
 {
     if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || FT_HAS_MULTIPLE_MASTERS(face) || face->size == nullptr)
+        return;
+    // A font of 'CFF ' outlines is drawn from them, whatever 'glyf' it carries.
+    const char* format = FT_Get_Font_Format(face);
+    if (format == nullptr || std::strcmp(format, "TrueType") != 0)
         return;
     // FreeType draws a face's strike of the size, where it has one, from its
     // bitmaps: one whose height in pixels rounds to the size.
