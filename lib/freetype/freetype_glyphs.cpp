@@ -489,16 +489,16 @@ inline glyph_load load_glyph(FT_Library library, FT_Face face, FT_UInt index, FT
     return drawn;
 }
 
-// How the set is read: its coding, and in a half-width set the widest
-// advance a glyph may have (0: any), past which it is a full-width glyph:
-// every glyph of a Unicode set, the yen sign and overline of a single-byte one.
 // A character of the face's map and its glyph there.
 struct mapped_code {
     std::int32_t code = 0;
     FT_UInt index = 0;
 };
 
-// A Unicode set's codes are the face's characters, its map walked once.
+// How the set is read: its coding, and in a half-width set the widest
+// advance a glyph may have (0: any), past which it is a full-width glyph:
+// every glyph of a Unicode set, the yen sign and overline of a single-byte
+// one. A Unicode set's codes are the face's characters, its map walked once.
 struct set_reading {
     glyph_coding set = glyph_coding::jis0208;
     int widest_advance = 0;
