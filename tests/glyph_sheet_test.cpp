@@ -13,6 +13,7 @@
 #include "glyph_sheet.h"
 #include "png_decode.h"
 #include "png_write.h"
+#include "text_preview.h"
 
 namespace {
 
@@ -463,6 +464,38 @@ TEST(CompactSheet, BandsOfAnyHeightWriteThePixelsOfTheWholeSheet)
         EXPECT_EQ(layout.width, whole.width);
         EXPECT_EQ(layout.height, whole.height);
         expect_bands_write_whole(whole, compact_sheet_bands(s.set, layout), static_cast<int>(layout.pitch_y));
+    }
+}
+
+// A preview's lines: CR LF parts them once, a text that ends in a line end
+// has no line after it, and a sequence that is no UTF-8 ends the text, even
+// one whose bits would read as a line end.
+TEST(TextPreview, DrawsTheLinesOfTheTextUpToWhatIsNoUtf8)
+{
+    const glyph_set set = set_of(glyph_coding::single_byte, 10, 8, {{0x41, arrow}});
+    const std::vector<const glyph_set*> fonts = {&set};
+    const auto draw = [&](const std::string& text) {
+        grey_image picture;
+        const font_failure failure = draw_text_preview(
+            fonts, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 1, picture);
+        EXPECT_EQ(failure, font_failure::none) << text;
+        return picture;
+    };
+    const grey_image one = draw("A");
+    ASSERT_EQ(one.height, 8 + 2);
+    const struct {
+        std::string text;
+        int lines;
+    } cases[] = {
+        {"A\n", 1}, {"A\r\nA", 2}, {"A\n\rA", 3}, {"A\n\n", 2}, {"A\xE0\x80\x8A", 1}, {"A\xFF\nA", 1},
+    };
+    for (const auto& c : cases) {
+        const grey_image picture = draw(c.text);
+        EXPECT_EQ(picture.height, 8 * c.lines + 2) << c.text;
+        EXPECT_EQ(picture.width, one.width) << c.text;
+        if (c.lines == 1) {
+            EXPECT_EQ(picture.pixels, one.pixels) << c.text;
+        }
     }
 }
 

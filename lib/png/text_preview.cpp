@@ -42,8 +42,9 @@ font_failure draw_text_preview(std::span<const glyph_set* const> fonts, std::spa
             take(found->second, x, y);
             x += fonts[found->second.font]->cell_width;
         }
-        // A text that ends in a line end has no line after it.
-        return text.empty() || !is_line_end(c) ? y + line_height : y;
+        // A text that ends in a line end has no line after it. `before` is
+        // the last scalar read: `c` may hold part of a sequence that is not.
+        return !is_line_end(before) ? y + line_height : y;
     };
     std::int64_t width = 0;
     const std::int64_t height = walk([&](const text_glyph& glyph, std::int64_t x, std::int64_t) {
