@@ -456,6 +456,9 @@ function on_message(event) {
         set_status('failed', font.name + ': ' + failed.join(', ') + ' not written; ' + made.join(', ') + ' written.');
     });
   } else if (message.type === 'crashed') {
+    // A sheet shown before its file was written, which it now never is.
+    if (shown_sheet !== null && !links[shown_sheet])
+      hide_sheet();
     add_messages(['glyphport: ' + font.name + ': ' + message.error]);
     set_status('failed', font.name + ': glyphport stopped.');
   }
