@@ -70,6 +70,22 @@ make_fonts() {
 
 file_size() { stat -c %s "$1"; }
 
+# codes_of FONT OUT [OPTIONS...]: the codes of glyphport's BDF of the font,
+# one a line, the glyphs a floor loads for it. unicode_codes_of: those of its
+# full-width set as code points (a JIS BDF recoded), for a Unicode font's
+# FONTX2 or sheet.
+codes_of() {
+    local font=$1 out=$2
+    shift 2
+    "$GLYPHPORT" "$@" --to bdf "$font" - | awk '/^ENCODING / { print $2 }' > "$out"
+}
+unicode_codes_of() {
+    local font=$1 out=$2
+    shift 2
+    "$GLYPHPORT" "$@" --full --encoding jis --to bdf "$font" - |
+        "$GLYPHPORT" --encoding unicode --to bdf - - | awk '/^ENCODING / { print $2 }' > "$out"
+}
+
 # compare NAME RUNS COMMAND... -- FLOOR...: pair_runs's ratio of the command
 # to the floor over RUNS pairs, on one line; $PAIRS is pair_runs.
 compare() {

@@ -33,12 +33,10 @@ cd "$SCRATCH"
 "$GLYPHPORT" "$shnmk" out.fnt
 # The floor loads the glyphs glyphport writes: the codes of its BDF, and for
 # a Unicode font's FONTX2 those of its full-width set, through a JIS BDF.
-codes_of() { "$GLYPHPORT" --to bdf "$1" - | awk '/^ENCODING / { print $2 }' > "$2"; }
 codes_of "$shnmk" shnmk.codes
 codes_of "$unifont" unifont.codes
-"$GLYPHPORT" --to bdf --encoding jis "$unifont" - | "$GLYPHPORT" --to bdf --encoding unicode - - |
-    awk '/^ENCODING / { print $2 }' > unifont-jis.codes
-"$GLYPHPORT" --size 255 --to bdf "$ipag" - | awk '/^ENCODING / { print $2 }' > ipag255.codes
+unicode_codes_of "$unifont" unifont-jis.codes
+codes_of "$ipag" ipag255.codes --size 255
 # And writes as many bytes as glyphport prints.
 bytes_of() { "$@" | wc -c; }
 
@@ -53,10 +51,14 @@ compare "IPAGothic 255 px to FONTX2 (stdout)" "$(( (runs + 3) / 4 ))" "$GLYPHPOR
     "$FLOOR" "$ipag" 255 --codes ipag255.codes --out "$(bytes_of "$GLYPHPORT" --size 255 --to fontx2 "$ipag" -)"
 wqy=/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf
 if [ -f "$wqy" ]; then
-    codes_of "$wqy" wqy.codes 2>/dev/null
-    compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- \
-        "$FLOOR" "$wqy" --codes wqy.codes --out "$(bytes_of "$GLYPHPORT" --to bdf "$wqy" - 2>/dev/null)" 2>wqy.err
-    sort -u wqy.err >&2  # its clip warning once, not once a run
+    # Its clip warning is said once, not at every run.
+    codes_of "$wqy" wqy.codes 2>wqy.err
+    if ! compare "wenquanyi_12pt.pcf to BDF (stdout)" "$runs" "$GLYPHPORT" --to bdf "$wqy" - -- \
+        "$FLOOR" "$wqy" --codes wqy.codes --out "$(bytes_of "$GLYPHPORT" --to bdf "$wqy" - 2>/dev/null)" 2>>wqy.err; then
+        cat wqy.err >&2
+        exit 1
+    fi
+    sort -u wqy.err >&2
 fi
 compare "zen16x16.fnt to BDF (stdout), vs cat" "$runs" "$GLYPHPORT" --to bdf "$fnt" - -- cat reference.bdf
 # A file is replaced only once it is synced: against the same durable write.

@@ -71,8 +71,7 @@ compare() {
 for px in 16 64; do
     "$GLYPHPORT" --size $px "$ipag" i$px.png
     "$PNG_FLOOR" --rows i$px.png i$px.rows
-    "$GLYPHPORT" --size $px --full --encoding jis --to bdf "$ipag" - |
-        "$GLYPHPORT" --encoding unicode --to bdf - - | awk '/^ENCODING /{ print $2 }' >codes$px
+    unicode_codes_of "$ipag" codes$px --size $px
     "$FT_FLOOR" "$ipag" $px --codes codes$px --png i$px.rows floor$px.png >/dev/null
     if ! cmp -s i$px.png floor$px.png; then
         echo "freetype_floor --png does not write glyphport's bytes at $px px" >&2

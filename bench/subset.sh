@@ -23,7 +23,7 @@ cp "$BENCH_SRC/ui_text.txt" "$SCRATCH/ui.txt"
 cd "$SCRATCH"
 
 # The floor draws the glyphs glyphport keeps: the code points of its BDF.
-"$GLYPHPORT" --size 24 --text-file ui.txt --to bdf "$ipag" - | awk '/^ENCODING / { print $2 }' > ui.codes
+codes_of "$ipag" ui.codes --size 24 --text-file ui.txt
 echo "characters kept: $(wc -l < ui.codes) of $(wc -m < ui.txt) in ui.txt (line ends included)"
 "$GLYPHPORT" --size 24 --to c "$ipag" whole.c
 
