@@ -19,8 +19,14 @@ std::uint32_t repeated(std::int16_t value, int depth, int bits)
     return pattern;
 }
 
+// Whether dot `dot` of a row of dots, the first in the high bit, is inked.
+bool dot_inked(std::span<const std::uint8_t> dots, int dot)
+{
+    return ((dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1) != 0;
+}
+
 // The value of a grey, noting a grey the picture did not declare.
-bool value_of(pixel_rows& rows, std::uint8_t grey, std::int16_t& value)
+bool declared_value(pixel_rows& rows, std::uint8_t grey, std::int16_t& value)
 {
     value = rows.value_of[grey];
     if (value < 0)
@@ -129,7 +135,7 @@ pixel_rows grey_rows(int width, int height, std::span<std::uint8_t> pixels)
 void fill_rows(pixel_rows& rows, std::uint8_t grey)
 {
     std::int16_t value = 0;
-    if (value_of(rows, grey, value))
+    if (declared_value(rows, grey, value))
         std::memset(rows.bytes.data(), static_cast<int>(repeated(value, rows.depth, 8)),
                     rows.row_bytes * static_cast<std::size_t>(rows.height));
 }
@@ -139,7 +145,7 @@ void fill_run(pixel_rows& rows, int y, std::int64_t x, std::int64_t count, std::
     const std::int64_t from = std::max<std::int64_t>(x, 0);
     const std::int64_t to = std::min<std::int64_t>(x + count, rows.width);
     std::int16_t value = 0;
-    if (y < 0 || y >= rows.height || from >= to || !value_of(rows, grey, value))
+    if (y < 0 || y >= rows.height || from >= to || !declared_value(rows, grey, value))
         return;
     const auto depth = static_cast<std::size_t>(rows.depth);
     put_bits(row_of(rows, y), static_cast<std::size_t>(from) * depth, static_cast<std::size_t>(to) * depth,
@@ -186,7 +192,7 @@ void dot_painter::paint(pixel_rows& rows, int y, std::int64_t x, std::span<const
         // A grey not declared is drawn only where a dot shows it.
         bool shown = paper < 0 && ink < 0;
         for (int dot = 0; dot < width && !shown; ++dot)
-            shown = ((dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1) == (ink < 0 ? 1 : 0);
+            shown = dot_inked(dots, dot) == (ink < 0);
         if (shown) {
             rows.stray = true;
             return;
@@ -213,13 +219,13 @@ void dot_painter::paint(pixel_rows& rows, int y, std::int64_t x, std::span<const
         const std::uint32_t ink_bits = bits_of[(std::size_t{1} << group) - 1] >> ((group - 1) * dot_bits);
         const std::uint32_t paper_bits = bits_of[0] >> ((group - 1) * dot_bits);
         for (int dot = width / 8 * 8; dot < width; ++dot)
-            out.put((dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1 ? ink_bits : paper_bits, dot_bits);
+            out.put(dot_inked(dots, dot) ? ink_bits : paper_bits, dot_bits);
     } else {
         // A dot of more than 32 bits: its pixels 32 bits at a time.
         const std::uint32_t ink_bits = repeated(std::max<std::int16_t>(ink, 0), rows.depth, 32);
         const std::uint32_t paper_bits = repeated(std::max<std::int16_t>(paper, 0), rows.depth, 32);
         for (int dot = 0; dot < width; ++dot) {
-            const std::uint32_t bits = (dots[static_cast<std::size_t>(dot / 8)] >> (7 - dot % 8)) & 1 ? ink_bits : paper_bits;
+            const std::uint32_t bits = dot_inked(dots, dot) ? ink_bits : paper_bits;
             for (int left = dot_bits; left > 0; left -= 32) {
                 const int n = std::min(left, 32);
                 out.put(bits >> (32 - n), n);
