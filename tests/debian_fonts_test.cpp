@@ -34,6 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Why a package's case has nothing to check: the package is not installed
+// (scripts/deps.sh installs it), or it holds no fonts of the kind the case
+// reads, so the case does not apply to it.
+std::string nothing_to_check(const std::string& package, const std::string& kind)
+{
+    if (run_program("/usr/bin/dpkg", {"-s", package}).status != 0)
+        return package + " is not installed; scripts/deps.sh installs it";
+    return package + " holds no " + kind + ": the case does not apply";
+}
+
 // The fonts a package installs, by `dpkg -L`; empty when it is not installed.
 std::vector<fs::path> package_fonts(const std::string& package)
 {
@@ -315,7 +325,7 @@ TEST_P(debian_fonts, glyphport_places_every_glyph_as_freetype_draws_it)
         if (is_outline(font) == GetParam().outlines)
             fonts.push_back(font);
     if (fonts.empty())
-        GTEST_SKIP() << GetParam().package << " is not installed (or has no such fonts); scripts/deps.sh installs it";
+        GTEST_SKIP() << nothing_to_check(GetParam().package, GetParam().outlines ? "outline fonts" : "bitmap fonts");
 
     struct run {
         std::vector<std::string> options;
@@ -417,7 +427,7 @@ TEST_P(debian_fonts, both_widths_and_any_text_of_a_font_share_its_rows)
         if (is_outline(font) == GetParam().outlines)
             fonts.push_back(font);
     if (fonts.empty())
-        GTEST_SKIP() << GetParam().package << " is not installed (or has no such fonts); scripts/deps.sh installs it";
+        GTEST_SKIP() << nothing_to_check(GetParam().package, GetParam().outlines ? "outline fonts" : "bitmap fonts");
     // Texts of glyphs that reach far above and below the baseline, and of
     // glyphs that stay near it: each would choose other rows for itself.
     const std::vector<std::vector<std::string>> keeps = {
@@ -496,7 +506,7 @@ TEST_P(debian_fonts, the_rows_of_a_glyphs_points_are_those_freetype_draws_it_in)
 {
     const std::vector<fs::path> fonts = outline_fonts(GetParam());
     if (fonts.empty())
-        GTEST_SKIP() << GetParam().package << " is not installed (or has no outline fonts); scripts/deps.sh installs it";
+        GTEST_SKIP() << nothing_to_check(GetParam().package, "outline fonts");
     for (const fs::path& path : fonts) {
         const FT_Long faces = path.extension() == ".ttc" ? faces_of(path) : 1;
         for (FT_Long face_index = 0; face_index < faces; ++face_index) {
@@ -597,7 +607,7 @@ TEST_P(debian_fonts, the_cell_a_texts_clip_warning_names_holds_the_text)
 {
     const std::vector<fs::path> fonts = outline_fonts(GetParam());
     if (fonts.empty())
-        GTEST_SKIP() << GetParam().package << " is not installed (or has no outline fonts); scripts/deps.sh installs it";
+        GTEST_SKIP() << nothing_to_check(GetParam().package, "outline fonts");
     const char* const texts[] = {"髙龍僕｜「」（）gjpqyQ|()[]{}ÅÉÇ_ｶﾞ", "一二三ーロ口acemnorsuvwxz~-=ｰ"};
     scratch_dir dir;
     int hints = 0;
