@@ -369,6 +369,9 @@ def check_layout(driver, glyphport, work, font, width):
         shutil.copyfile(font, path)
         choose(driver, path, {})
         after = driver.execute_script(LAYOUT)
+        # WEB_SHOTS=DIR keeps a picture of the window, to look at.
+        if os.environ.get('WEB_SHOTS'):
+            driver.save_screenshot(os.path.join(os.environ['WEB_SHOTS'], 'plane-%d.png' % width))
         expected, _, _ = native(glyphport, path, os.path.basename(path), [], tempfile.mkdtemp(dir=work))
         for zoom in (1, 2):
             Select(driver.find_element(By.ID, 'zoom')).select_by_value(str(zoom))
