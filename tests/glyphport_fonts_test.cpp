@@ -260,6 +260,25 @@ TEST(glyphport_fonts, truetype_is_drawn_on_the_baseline_at_each_size)
     }
 }
 
+// IPAGothic's whole full-width set at `size` pixels, to all.fnt, and the
+// characters of `text` alone, to ui.fnt, which must be written without a
+// word; the glyphs of each by their codes.
+struct whole_and_text {
+    std::map<std::uint32_t, std::string> all, kept;
+};
+
+whole_and_text whole_and_text_of(const scratch_dir& dir, const std::string& size, const std::string& text)
+{
+    whole_and_text out;
+    EXPECT_EQ(glyphport(dir, {"--size", size, ipa_gothic.string(), "all.fnt"}).status, 0);
+    const full_run_result run = glyphport(dir, {"--size", size, "--text", text, ipa_gothic.string(), "ui.fnt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    out.all = dumped_glyphs(cellscope_path, dir / "all.fnt");
+    out.kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    return out;
+}
+
 TEST(glyphport_fonts, text_subset_holds_the_glyphs_of_the_whole_set)
 {
     // The reader draws only the characters chosen; they must come out as in
@@ -267,12 +286,7 @@ TEST(glyphport_fonts, text_subset_holds_the_glyphs_of_the_whole_set)
     REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
     scratch_dir dir;
     const std::string text = "設定 温度 25℃ ～ OK";
-    ASSERT_EQ(glyphport(dir, {"--size", "24", ipa_gothic.string(), "all.fnt"}).status, 0);
-    const full_run_result run = glyphport(dir, {"--size", "24", "--text", text, ipa_gothic.string(), "ui.fnt"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    const auto all = dumped_glyphs(cellscope_path, dir / "all.fnt");
-    const auto kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    const auto [all, kept] = whole_and_text_of(dir, "24", text);
     ASSERT_EQ(kept.size(), 6u);  // 設 定 温 度 ℃ ～ (WAVE DASH, 0x2141)
     for (const auto& [code, glyph] : kept)
         EXPECT_EQ(glyph, all.at(code)) << std::hex << code;
@@ -296,12 +310,8 @@ TEST(glyphport_fonts, windows_characters_of_the_plane_take_their_cells)
     REQUIRE_FONT(ipa_gothic, "fonts-ipafont-gothic");
     scratch_dir dir;
     const std::string text = "①㈱Ⅱ纊≒";
-    ASSERT_EQ(glyphport(dir, {"--size", "16", ipa_gothic.string(), "all.fnt"}).status, 0);
-    const full_run_result run = glyphport(dir, {"--size", "16", "--text", text, ipa_gothic.string(), "ui.fnt"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    const auto all = dumped_glyphs(cellscope_path, dir / "all.fnt");
-    const auto kept = dumped_glyphs(cellscope_path, dir / "ui.fnt");
+    const auto [all, kept] = whole_and_text_of(dir, "16", text);
+    ASSERT_FALSE(kept.empty());
     const reference_font font(ipa_gothic, 16, false);
     struct cell {
         std::uint32_t jis, ucs;
